@@ -202,10 +202,11 @@ void TMainForm::createLayout()
 {
     Elements = new ElementsTreeView;
     Properties = new PropertiesTreeView;
-    for (QTreeView *tree : std::initializer_list<QTreeView *>{Elements, Properties}) {
-        tree->setHeaderHidden(true);
-        tree->setIndentation(TreeIndent);
-        tree->setUniformRowHeights(true);
+    Properties->setHeaderHidden(true);
+    Properties->setIndentation(TreeIndent);
+    Properties->setUniformRowHeights(true);
+    Elements->setIndentation(TreeIndent);
+    for (QAbstractItemView *tree : std::initializer_list<QAbstractItemView *>{Elements, Properties}) {
         // A click on the selected node's label or F2 edits the label in place.
         tree->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
     }
@@ -282,7 +283,7 @@ void TMainForm::createReopenMenu()
     });
 }
 
-QWidget *TMainForm::createTreePanel(const QString &heading, QTreeView *tree)
+QWidget *TMainForm::createTreePanel(const QString &heading, QAbstractItemView *tree)
 {
     auto *panel = new QWidget;
     auto *layout = new QVBoxLayout(panel);
@@ -1070,7 +1071,7 @@ void TMainForm::connectTrees()
     connect(&m_document.elements(), &QAbstractItemModel::layoutChanged, this, &TMainForm::updateDeleteAction);
     // Return or Escape in a label edit gives the keyboard back to its tree, so that the
     // arrows move at once (a label left by a click elsewhere leaves the focus there).
-    for (QTreeView *tree : std::initializer_list<QTreeView *>{Elements, Properties}) {
+    for (QAbstractItemView *tree : std::initializer_list<QAbstractItemView *>{Elements, Properties}) {
         connect(tree->itemDelegate(), &QAbstractItemDelegate::closeEditor, tree,
                 [tree](QWidget *, QAbstractItemDelegate::EndEditHint hint) {
                     if (hint == QAbstractItemDelegate::NoHint)
@@ -1535,7 +1536,7 @@ void TMainForm::DeleteProperty1Click()
 
 void TMainForm::EditLabel1Click()
 {
-    QTreeView *tree = Properties->hasFocus() ? static_cast<QTreeView *>(Properties) : Elements;
+    QAbstractItemView *tree = Properties->hasFocus() ? static_cast<QAbstractItemView *>(Properties) : Elements;
     const QModelIndex current = tree->currentIndex();
     if (!current.isValid())
         return;

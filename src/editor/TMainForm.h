@@ -37,7 +37,7 @@ class QMenuBar;
 class QPushButton;
 class QSplitter;
 class QTimer;
-class QTreeView;
+class QAbstractItemView;
 class RecoveryGuard;
 class TCSpinEdit;
 class TZEBColorButton;
@@ -247,7 +247,7 @@ protected:
 private:
     void createLayout();
     void createReopenMenu();
-    QWidget *createTreePanel(const QString &heading, QTreeView *tree);
+    QWidget *createTreePanel(const QString &heading, QAbstractItemView *tree);
     QWidget *createEditSettings();
     QWidget *createBottomPanel();
     void createDialogs();

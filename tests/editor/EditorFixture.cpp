@@ -136,7 +136,7 @@ QStringList EditorFixture::attributeLabels(TMainForm &form, const QString &eleme
 
 void EditorFixture::clickNode(TMainForm &form, const QModelIndex &node)
 {
-    QTreeView *tree = form.Elements;
+    ElementsTreeView *tree = form.Elements;
     QPoint at;
     if (node.isValid()) {
         if (node.parent().isValid())

@@ -234,7 +234,7 @@ private slots:
         writeFile(sheet, "P {margin=5; color=red}");
         const auto form = startMainWindow(sheet);
         QVERIFY(form);
-        QTreeView *tree = form->Elements;
+        ElementsTreeView *tree = form->Elements;
         const QModelIndex margin = findNode(*form, QStringLiteral("P"), QStringLiteral("margin=5"));
         clickNode(*form, margin);
         QCOMPARE(enabledEditors(*form), QStringList{QStringLiteral("Numbers")});

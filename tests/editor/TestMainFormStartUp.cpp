@@ -208,7 +208,7 @@ private slots:
         QCOMPARE(form.size(), QSize(584, 345));
         QCOMPARE(form.Elements->indentation(), 19);
         QCOMPARE(form.Properties->indentation(), 19);
-        QVERIFY(form.Elements->uniformRowHeights());
+        QVERIFY(form.Properties->uniformRowHeights());
 
         const QStringList headings = {QStringLiteral("Elements"), QStringLiteral("Attributes")};
         for (const QString &heading : headings) {

@@ -3,6 +3,8 @@
 #include "DocumentEdits.h"
 #include "ElementsTreeView.h"
 #include "PropertiesTreeView.h"
+#include "StyleSheetReader.h"
+#include "TestCatalogue.h"
 #include "TestRegistry.h"
 
 #include <QApplication>
@@ -10,6 +12,7 @@
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -348,10 +351,124 @@ private slots:
         QVERIFY(!view.currentIndex().isValid());
     }
 
-    void uniformRowHeights()
+    void uniformRowHeights() { QVERIFY(PropertiesTreeView().uniformRowHeights()); }
+
+    // The element tree's rows: nodes, the declarations under them and nodes inside
+    // blocks, in file order, each where a click finds it; the arrows and the branch
+    // sign open and close nodes; a node inside a closed one is opened when it is shown;
+    // hidden and removed nodes leave no row.
+    void elementRows()
     {
-        QVERIFY(PropertiesTreeView().uniformRowHeights());
-        QVERIFY(ElementsTreeView().uniformRowHeights());
+        QTemporaryDir folder;
+        QVERIFY(TestCatalogue::writeStandard(folder.path()).isEmpty());
+        Catalogue catalogue;
+        catalogue.open(folder.path());
+        Document document;
+        QVERIFY(StyleSheetReader::readText(document, catalogue,
+                                           QStringLiteral("a { color: red; top: 0 }\r\n"
+                                                          "@media print { b { left: 0 } c { } }\r\n"
+                                                          "@import \"x.css\";\r\n"
+                                                          "d { margin: 0; margin-top: 0 }\r\n")));
+        StyleSheetModel &model = document.elements();
+        ElementsTreeView view;
+        view.setModel(&model);
+        view.expandAll();
+        view.resize(300, 400);
+        view.show();
+        view.setFocus();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+        // Down from the root through every row: each is found where it is drawn.
+        const auto rows = [&] {
+            QStringList labels;
+            view.setCurrentIndex(model.rootIndex());
+            QModelIndex previous;
+            int lastTop = -1;
+            while (view.currentIndex() != previous) {
+                const QModelIndex current = view.currentIndex();
+                const QRect place = view.visualRect(current);
+                if (place.top() <= lastTop || view.indexAt(place.center()) != current)
+                    return QStringList{QStringLiteral("misplaced: ") + current.data().toString()};
+                lastTop = place.top();
+                labels << current.data().toString();
+                previous = current;
+                QTest::keyClick(&view, Qt::Key_Down);
+            }
+            return labels;
+        };
+        const QString root = model.rootIndex().data().toString();
+        const QStringList all{root,
+                              QStringLiteral("a"),
+                              QStringLiteral("color: red"),
+                              QStringLiteral("top: 0"),
+                              QStringLiteral("@media print"),
+                              QStringLiteral("b"),
+                              QStringLiteral("left: 0"),
+                              QStringLiteral("c"),
+                              QStringLiteral("@import \"x.css\""),
+                              QStringLiteral("d"),
+                              QStringLiteral("margin: 0"),
+                              QStringLiteral("margin-top: 0")};
+        QCOMPARE(rows(), all);
+
+        // Left closes the block and Right opens it again.
+        const QModelIndex media = model.elementIndex(1);
+        QCOMPARE(media.data().toString(), QStringLiteral("@media print"));
+        view.setCurrentIndex(media);
+        QTest::keyClick(&view, Qt::Key_Left);
+        QVERIFY(!view.isExpanded(media));
+        QTest::keyClick(&view, Qt::Key_Down);
+        QCOMPARE(view.currentIndex().data().toString(), QStringLiteral("@import \"x.css\""));
+        view.setCurrentIndex(media);
+        QTest::keyClick(&view, Qt::Key_Right);
+        QVERIFY(view.isExpanded(media));
+        QTest::keyClick(&view, Qt::Key_Right);
+        QCOMPARE(view.currentIndex().data().toString(), QStringLiteral("b"));
+        QTest::keyClick(&view, Qt::Key_Minus);
+        QVERIFY(!view.isExpanded(view.currentIndex()));
+        QTest::keyClick(&view, Qt::Key_Plus);
+        QVERIFY(view.isExpanded(view.currentIndex()));
+
+        // A click on the branch sign before "a" closes it, and leaves the current row.
+        const QModelIndex a = model.elementIndex(0);
+        const QRect aPlace = view.visualRect(a);
+        const QPoint sign(aPlace.left() - view.indentation() / 2, aPlace.center().y());
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, sign);
+        QVERIFY(!view.isExpanded(a));
+        QCOMPARE(view.currentIndex().data().toString(), QStringLiteral("b"));
+        QCOMPARE(view.indexAt(QPoint(aPlace.center().x(), aPlace.center().y() + aPlace.height())), media);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, sign);
+        QVERIFY(view.isExpanded(a));
+
+        // Shown on demand: a declaration in a closed block opens it.
+        view.collapse(media);
+        const QModelIndex left = model.index(0, 0, model.index(0, 0, media));
+        QVERIFY(!view.visualRect(left).isValid());
+        view.scrollTo(left);
+        QVERIFY(view.isExpanded(media));
+        QCOMPARE(view.indexAt(view.visualRect(left).center()), left);
+
+        // Typing a label's start goes to it.
+        view.setCurrentIndex(model.rootIndex());
+        view.keyboardSearch(QStringLiteral("d"));
+        QCOMPARE(view.currentIndex().data().toString(), QStringLiteral("d"));
+        // Typed keys search on: a dash in the label is part of it, not "close this node".
+        view.setCurrentIndex(model.rootIndex());
+        view.keyboardSearch(QString()); // a new search
+        QTest::keyClicks(&view, QStringLiteral("margin-t"));
+        QCOMPARE(view.currentIndex().data().toString(), QStringLiteral("margin-top: 0"));
+        QVERIFY(view.isExpanded(model.elementIndex(3)));
+
+        // A hidden node and a removed one leave no row.
+        view.setRowHidden(3, model.rootIndex(), true);
+        QVERIFY(view.isRowHidden(3, model.rootIndex()));
+        QCOMPARE(rows(), all.mid(0, 9));
+        view.setRowHidden(3, model.rootIndex(), false);
+        view.setCurrentIndex(media);
+        DocumentEdits::deleteSelected(document, media);
+        QStringList kept = all;
+        kept.remove(4, 4);
+        QCOMPARE(rows(), kept);
     }
 };
 
