@@ -1,6 +1,7 @@
 #include "DeclarationCheck.h"
 
 #include "CssTokenizer.h"
+#include "TextMap.h"
 
 #include <QHash>
 #include <QVarLengthArray>
@@ -362,16 +363,14 @@ void DeclarationCheck::checkBlock(std::span<const Declaration> block, Context co
             }
         }
     } else {
-        QHash<QStringView, qsizetype> seen;
+        TextViewMap<qsizetype> seen;
         std::deque<QString> keys;
         for (qsizetype i = n - 1; i >= 0; --i) {
             const QStringView key = nameKey(names[std::size_t(i)], keys);
-            auto it = seen.find(key);
-            if (it != seen.end()) {
-                next[std::size_t(i)] = it.value();
-                it.value() = i;
-            } else {
-                seen.insert(key, i);
+            const auto [it, added] = seen.try_emplace(key, i);
+            if (!added) {
+                next[std::size_t(i)] = it->second;
+                it->second = i;
             }
         }
     }

@@ -9,9 +9,9 @@ namespace Check {
 void Grammar::addProperty(const QString &name, const QString &syntax)
 {
     const QString key = name.toLower();
-    if (!m_properties.contains(key))
+    if (m_properties.find(key) == m_properties.end())
         m_propertyNames.append(key);
-    m_properties.insert(key, Entry{syntax, -1});
+    m_properties.insert_or_assign(key, Entry{syntax, -1});
 }
 
 void Grammar::addNamedSyntax(const QString &name, const QString &syntax)
@@ -34,7 +34,7 @@ int Grammar::compile(Entry &entry)
 int Grammar::propertyRoot(const QString &name)
 {
     const auto it = m_properties.find(name);
-    return it == m_properties.end() ? -1 : compile(*it);
+    return it == m_properties.end() ? -1 : compile(it->second);
 }
 
 int Grammar::namedRoot(const QString &name)
@@ -46,9 +46,9 @@ int Grammar::namedRoot(const QString &name)
 QStringList Grammar::unreadable()
 {
     QStringList names;
-    for (auto it = m_properties.begin(); it != m_properties.end(); ++it) {
-        if (compile(*it) < 0)
-            names.append(it.key());
+    for (auto &[name, entry] : m_properties) {
+        if (compile(entry) < 0)
+            names.append(name);
     }
     for (auto it = m_named.begin(); it != m_named.end(); ++it) {
         if (compile(*it) < 0)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TextMap.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -55,7 +57,7 @@ public:
     // -1 when it is unknown, -2 when its syntax cannot be read.
     int propertyRoot(const QString &name);
     int namedRoot(const QString &name);
-    bool hasProperty(const QString &name) const { return m_properties.contains(name); }
+    bool hasProperty(const QString &name) const { return m_properties.find(name) != m_properties.end(); }
     const QStringList &propertyNames() const { return m_propertyNames; }
     // Compiles every syntax; the names of those that cannot be read, named ones as <name>.
     QStringList unreadable();
@@ -77,7 +79,7 @@ private:
     };
     int compile(Entry &entry);
 
-    QHash<QString, Entry> m_properties;
+    TextMap<Entry> m_properties; // looked up once per declaration checked
     QHash<QString, Entry> m_named;
     QStringList m_propertyNames;    // in the order given
     std::deque<SyntaxNode> m_nodes; // a deque, so that nodes stay put while more are compiled

@@ -127,8 +127,8 @@ private:
     struct ValueHash
     {
         using is_transparent = void;
-        size_t operator()(const ValueKey &key) const { return qHash(key.value, size_t(key.table)); }
-        size_t operator()(const ValueKeyView &key) const { return qHash(key.value, size_t(key.table)); }
+        size_t operator()(const ValueKey &key) const { return textHash(key.value, size_t(key.table)); }
+        size_t operator()(const ValueKeyView &key) const { return textHash(key.value, size_t(key.table)); }
     };
     struct ValueEqual
     {

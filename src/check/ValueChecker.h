@@ -2,6 +2,7 @@
 
 #include "DataTypes.h"
 #include "Grammar.h"
+#include "TextMap.h"
 #include "ValueMatcher.h"
 #include "ValueTokens.h"
 
@@ -74,7 +75,7 @@ private:
         using is_transparent = void;
         size_t operator()(const VerdictKey &key) const { return hash(key.root, key.value); }
         size_t operator()(const VerdictKeyView &key) const { return hash(key.root, key.value); }
-        static size_t hash(int root, QStringView value) { return qHash(value, size_t(root)); }
+        static size_t hash(int root, QStringView value) { return textHash(value, size_t(root)); }
     };
     struct VerdictEqual
     {

@@ -189,7 +189,7 @@ bool callsVar(QStringView value)
 // the text tells: then none is undefined, with or without fallback. False also where the
 // text does not tell it at once (a comment or an escape after "var(", a name beyond
 // ASCII): the tokenizer reads those.
-bool namesOnlyDefined(QStringView value, const QSet<QStringView> &defined)
+bool namesOnlyDefined(QStringView value, const TextViewSet &defined)
 {
     const qsizetype n = value.size();
     for (qsizetype i = 3; i < n; ++i) {
@@ -330,7 +330,7 @@ struct DocumentCheck::Walk
     bool variableHint = false;
     // The custom properties the sheet defines (for var() hints), as the document writes
     // them: it does not change while it is checked.
-    QSet<QStringView> customProperties;
+    TextViewSet customProperties;
     // The rules read from the file the walk went through: room for their hints.
     size_t readRules = 0;
 };
@@ -562,7 +562,7 @@ void DocumentCheck::checkNodeIn(const ElementNode &node, Walk &walk) const
                                            .arg(shorthand, QString::number(later.line), names[i])
                                      : QStringLiteral("the later %1 overrides %2").arg(shorthand, names[i])};
             }
-            if (!m_findings[i] && walk.variableHint && !walk.customProperties.isEmpty() &&
+            if (!m_findings[i] && walk.variableHint && !walk.customProperties.empty() &&
                 !namesOnlyDefined(attribute.value(), walk.customProperties)) {
                 for (const QString &name : unfallenVariables(attribute.value()))
                     if (!walk.customProperties.contains(name)) {
@@ -700,7 +700,7 @@ void DocumentCheck::checkHints(const ElementNodes &top, Walk &walk) const
 
 namespace {
 
-void collectCustomProperties(const ElementNodes &top, QSet<QStringView> &names)
+void collectCustomProperties(const ElementNodes &top, TextViewSet &names)
 {
     forEachNode(top, [&names](const ElementNode &node) {
         for (const AttributeNode &attribute : node.attributes) {
