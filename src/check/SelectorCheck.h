@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CssTokenizer.h"
+#include "TextMap.h"
 
-#include <QSet>
 #include <QString>
 #include <QStringView>
 #include <vector>
@@ -30,7 +30,7 @@ public:
     void open(const QString &path);
     // A known name: ":hover", ":nth-child()" (functional ones with "()"), "::before".
     void addName(const QString &name);
-    bool isEmpty() const { return m_names.isEmpty(); }
+    bool isEmpty() const { return m_names.empty(); }
 
     // `nested`: the rule stands in a style rule, where a selector may begin with a
     // combinator (">", "+", "~").
@@ -47,7 +47,7 @@ private:
     // a browser reads, told without the tokenizer. False also for every other list,
     // valid or not: the reader judges those.
     static bool isPlain(QStringView selectors);
-    QSet<QString> m_names;
+    TextSet m_names;
     std::vector<QString> m_list; // the names in the order given, for suggestions
     int m_generation = 0;
 };

@@ -55,6 +55,8 @@ struct TextEqual
 
 template<typename Value> using TextMap = std::unordered_map<QString, Value, TextHash, TextEqual>;
 
+// Texts looked up by a view of a text, by the same hash.
+using TextSet = std::unordered_set<QString, TextHash, TextEqual>;
 // Views of texts that live elsewhere (the document's), by the same hash.
 using TextViewSet = std::unordered_set<QStringView, TextHash, TextEqual>;
 template<typename Value> using TextViewMap = std::unordered_map<QStringView, Value, TextHash, TextEqual>;
