@@ -335,6 +335,13 @@ struct DocumentCheck::Walk
     size_t readRules = 0;
 };
 
+bool DocumentCheck::givenAgain(DeclarationCheck::Kind kind)
+{
+    using Kind = DeclarationCheck::Kind;
+    return kind == Kind::UnknownProperty || kind == Kind::InvalidValue || kind == Kind::QuotedValue ||
+           kind == Kind::Overridden || kind == Kind::UnknownDescriptor;
+}
+
 std::vector<DeclarationCheck::Kind> DocumentCheck::allHints()
 {
     using Kind = DeclarationCheck::Kind;
@@ -582,8 +589,9 @@ void DocumentCheck::checkNodeIn(const ElementNode &node, Walk &walk) const
             }
             if (!m_findings[i])
                 continue;
+            const bool onDemand = walk.options.reasonsOnDemand && givenAgain(m_findings[i].kind);
             walk.out.push_back({&node, int(i), attribute.line, attribute.column, m_findings[i].kind,
-                                std::move(m_findings[i].reason)});
+                                onDemand ? QString() : std::move(m_findings[i].reason)});
         }
     }
 }

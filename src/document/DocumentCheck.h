@@ -62,7 +62,13 @@ public:
         // The Baseline target: what falls outside it is reported as Kind::Unsupported
         // (declarations always; selectors and at-rules with `nodes`). Off by default.
         SupportCheck::Target support;
+        // The findings whose reason checkDeclaration gives again (givenAgain) come
+        // without it: a window that shows a large sheet's thousands of them asks for
+        // the few it shows.
+        bool reasonsOnDemand = false;
     };
+    // Whether checkDeclaration gives a finding of this kind again, with its reason.
+    static bool givenAgain(DeclarationCheck::Kind kind);
     static std::vector<DeclarationCheck::Kind> allHints();
 
     // Every finding, in tree order (each node's own, its declarations', then its child

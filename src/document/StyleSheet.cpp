@@ -531,6 +531,18 @@ void StyleSheet::countFinding(ElementNode *node, int delta, bool announce)
     }
 }
 
+QString *reasonOnDemand()
+{
+    static QString shared;
+    return &shared;
+}
+
+void FindingDeleter::operator()(QString *reason) const
+{
+    if (reason != reasonOnDemand())
+        delete reason;
+}
+
 void StyleSheet::setFinding(const ElementNode *constNode, int attribute, const QString &reason)
 {
     // The sheet owns its nodes; the check hands them back as it read them.
@@ -542,7 +554,7 @@ void StyleSheet::setFinding(const ElementNode *constNode, int attribute, const Q
     if (reason.isEmpty())
         target.finding.reset();
     else
-        target.finding = std::make_unique<QString>(reason);
+        target.finding.reset(new QString(reason));
     attributeChanged(node, attribute, Observer::Change::Finding);
     if (delta)
         countFinding(node, delta);
@@ -569,9 +581,9 @@ void StyleSheet::replaceFindings(std::vector<FindingMark> marks)
     for (FindingMark &mark : marks) {
         ElementNode *node = const_cast<ElementNode *>(mark.node);
         AttributeNode &target = node->attributes[size_t(mark.attribute)];
-        if (mark.reason.isEmpty() || target.finding)
+        if ((mark.reason.isEmpty() && !mark.onDemand) || target.finding)
             continue;
-        target.finding = std::make_unique<QString>(std::move(mark.reason));
+        target.finding.reset(mark.reason.isEmpty() ? reasonOnDemand() : new QString(std::move(mark.reason)));
         countFinding(node, +1, false);
     }
     // One announcement for all: the views show the marks anew.

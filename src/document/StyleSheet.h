@@ -28,6 +28,16 @@ enum class SourceEdit : quint8 { None, Value, Label };
 // numbers, which the element list's build extends.
 enum NodePicture : int { BlockPicture = -1, AtRulePicture = -2, StatementPicture = -3 };
 
+// Why a browser would drop a declaration, as the check found: a text of its own, or
+// reasonOnDemand(), the one empty text shared by the findings whose reason the check
+// gives again when it is asked (a large sheet's thousands of findings keep no text each).
+struct FindingDeleter
+{
+    void operator()(QString *reason) const;
+};
+using FindingText = std::unique_ptr<QString, FindingDeleter>;
+QString *reasonOnDemand();
+
 // One declaration. Name and value are kept apart (in one text, the name first), so
 // that no edit ever splits a value at the wrong "=" or ":"; the label is made from
 // them in the document's form.
@@ -102,7 +112,7 @@ private:
 public:
     std::unique_ptr<QStringList> comments; // the comments that stand before it
     // Why a browser would drop it, as the declaration check found; null when it is fine.
-    std::unique_ptr<QString> finding;
+    FindingText finding;
     qint32 nameLength = -1; // -1: no separator, the text is the name
 
 private:
@@ -333,6 +343,7 @@ public:
         const ElementNode *node = nullptr;
         int attribute = 0;
         QString reason;
+        bool onDemand = false; // no reason: the check gives it when asked (reasonOnDemand)
     };
     // Sets (non-empty reason) or clears one declaration's finding.
     void setFinding(const ElementNode *node, int attribute, const QString &reason);

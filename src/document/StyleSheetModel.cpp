@@ -110,6 +110,15 @@ void StyleSheetModel::setFindingMarkProvider(std::function<QVariant(int, int)> p
                          {Qt::FontRole, Qt::DecorationRole});
 }
 
+QString StyleSheetModel::findingReason(const QModelIndex &index, const AttributeNode &attribute) const
+{
+    if (!attribute.finding)
+        return {};
+    if (attribute.finding.get() != reasonOnDemand() || !m_reasonOf)
+        return *attribute.finding;
+    return m_reasonOf(*static_cast<const ElementNode *>(index.internalPointer()), index.row());
+}
+
 QVariant StyleSheetModel::findingMark(int role, int picture) const
 {
     return m_findingMark ? m_findingMark(role, picture) : QVariant();
@@ -264,7 +273,7 @@ QVariant StyleSheetModel::data(const QModelIndex &index, int role) const
         case Qt::ToolTipRole: {
             QString tip = tooltipOf(node.label(m_sheet.form()), node.comments.get());
             if (node.finding)
-                tip += QLatin1Char('\n') + *node.finding;
+                tip += QLatin1Char('\n') + findingReason(index, node);
             const QString support =
                 m_supportNote && node.hasValue() ? m_supportNote(node.name(), node.value()) : QString();
             if (!support.isEmpty())
@@ -276,7 +285,7 @@ QVariant StyleSheetModel::data(const QModelIndex &index, int role) const
         case KindRole:
             return -1;
         case FindingRole:
-            return node.finding ? QVariant(*node.finding) : QVariant();
+            return node.finding ? QVariant(findingReason(index, node)) : QVariant();
         case Qt::FontRole:
             return node.finding ? findingMark(role, node.picture) : QVariant();
         case Qt::DecorationRole:

@@ -64,6 +64,10 @@ public:
     // 2020"), asked for only when the tooltip shows; set by the window.
     using SupportNote = std::function<QString(QStringView name, QStringView value)>;
     void setSupportNoteProvider(SupportNote provider) { m_supportNote = std::move(provider); }
+    // The reason of a finding kept without one (reasonOnDemand), from the check when the
+    // tooltip or FindingRole asks for it; set by the window.
+    using ReasonOf = std::function<QString(const ElementNode &node, int attribute)>;
+    void setReasonProvider(ReasonOf provider) { m_reasonOf = std::move(provider); }
 
     // In-place edits of labels go to this handler when one is set (the document's undo
     // door); it gives false when it refused the text. Without one, setData relabels.
@@ -100,10 +104,13 @@ private:
     // The index of the item at `row` under `parent` (null: under the root).
     QModelIndex itemIndex(const ElementNode *parent, int row) const;
     QVariant findingMark(int role, int picture) const;
+    // The reason of the finding of the declaration at `index`, if it has one.
+    QString findingReason(const QModelIndex &index, const AttributeNode &attribute) const;
 
     StyleSheet &m_sheet;
     std::function<QVariant(int)> m_decoration;
     EditHandler m_editHandler;
     std::function<QVariant(int, int)> m_findingMark;
     SupportNote m_supportNote;
+    ReasonOf m_reasonOf;
 };

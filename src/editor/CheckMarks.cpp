@@ -64,6 +64,9 @@ CheckMarks::CheckMarks(StyleSheetModel &model, Folder folder, Decoration decorat
     connect(&model, &QAbstractItemModel::rowsAboutToBeRemoved, this, &CheckMarks::rowsAboutToBeRemoved);
     connect(&model, &QAbstractItemModel::rowsRemoved, this, &CheckMarks::rowsRemoved);
     model.setFindingMarkProvider([this](int role, int picture) { return mark(role, picture); });
+    model.setReasonProvider([this](const ElementNode &node, int attribute) {
+        return ready() ? m_check.checkDeclaration(node, attribute, m_model.form()).reason : QString();
+    });
     model.setSupportNoteProvider([this](QStringView name, QStringView value) {
         return ready() ? m_check.support().note(name, value) : QString();
     });
@@ -105,6 +108,7 @@ void CheckMarks::startRun()
 {
     DocumentCheck::Options marksOnly;
     marksOnly.nodes = false; // the tree marks declarations; the problems list shows the rest
+    marksOnly.reasonsOnDemand = true;
     m_run = std::make_unique<DocumentCheck::Run>(m_check, m_model,
                                                  m_documentOptions ? *m_documentOptions : marksOnly);
 }
@@ -148,7 +152,7 @@ void CheckMarks::finishRun(bool announce)
     std::vector<StyleSheet::FindingMark> marks;
     for (const DocumentCheck::Finding &finding : findings)
         if (finding.attribute >= 0 && !DeclarationCheck::isHint(finding.kind))
-            marks.push_back({finding.node, finding.attribute, finding.reason});
+            marks.push_back({finding.node, finding.attribute, finding.reason, finding.reason.isEmpty()});
     m_model.sheet().replaceFindings(std::move(marks));
     if (m_documentOptions) {
         m_documentFindings = std::move(findings);

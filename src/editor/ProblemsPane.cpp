@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
 #include <span>
 
 namespace {
@@ -62,10 +63,16 @@ public:
         int attribute = -1; // the declaration's row; -1 for the node itself
         int line = 0;
         DeclarationCheck::Kind kind = DeclarationCheck::Kind::None;
-        QString reason;
+        // Empty for a finding whose reason the check gives again (reasonsOnDemand): it
+        // is asked for when the row shows, and kept from then on.
+        mutable QString reason;
     };
+    using ReasonOf = std::function<QString(const ElementNode &node, int attribute)>;
 
-    Rows(const StyleSheetModel &model, QObject *parent) : QAbstractTableModel(parent), m_model(&model) {}
+    Rows(const StyleSheetModel &model, ReasonOf reasonOf, QObject *parent)
+        : QAbstractTableModel(parent), m_model(&model), m_reasonOf(std::move(reasonOf))
+    {
+    }
 
     void replace(std::vector<Row> rows, std::vector<int> paths)
     {
@@ -101,7 +108,7 @@ public:
         case LabelColumn:
             return label(row);
         case ReasonColumn:
-            return row.reason;
+            return reason(row);
         default:
             return {};
         }
@@ -115,6 +122,16 @@ public:
     }
 
 private:
+    const QString &reason(const Row &row) const
+    {
+        if (row.reason.isEmpty() && row.attribute >= 0 && DocumentCheck::givenAgain(row.kind) && m_model) {
+            const ElementNode *node = m_model->sheet().nodeAt(pathOf(row));
+            if (node && row.attribute < int(node->attributes.size()))
+                row.reason = m_reasonOf(*node, row.attribute);
+        }
+        return row.reason;
+    }
+
     QString label(const Row &row) const
     {
         // The document's model goes before the window's panes when the window closes.
@@ -131,6 +148,7 @@ private:
     }
 
     QPointer<const StyleSheetModel> m_model;
+    ReasonOf m_reasonOf;
     std::vector<Row> m_rows;
     std::vector<int> m_paths;
 };
@@ -244,7 +262,13 @@ ProblemsPane::ProblemsPane(StyleSheetModel &model, CheckMarks &marks, QWidget *p
     bar->addStretch(1);
     layout->addLayout(bar);
 
-    m_rows = new Rows(m_model, this);
+    m_rows = new Rows(
+        m_model,
+        [this](const ElementNode &node, int attribute) {
+            const DocumentCheck *check = m_marks.check();
+            return check ? check->checkDeclaration(node, attribute, m_model.form()).reason : QString();
+        },
+        this);
     m_sorted = new QSortFilterProxyModel(this);
     m_sorted->setSourceModel(m_rows);
     m_sorted->setFilterKeyColumn(KindColumn);
@@ -311,6 +335,7 @@ DocumentCheck::Options ProblemsPane::checkOptions() const
     DocumentCheck::Options options;
     options.hints.assign(m_hints.cbegin(), m_hints.cend());
     options.support = m_support;
+    options.reasonsOnDemand = true;
     return options;
 }
 

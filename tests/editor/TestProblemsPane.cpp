@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 using namespace EditorFixture;
 
@@ -73,9 +74,27 @@ private slots:
         QCOMPARE(pane->countLabel()->text(), QStringLiteral("Problems: 4, hints: 1"));
         QVERIFY(form->isAncestorOf(pane->countLabel()));
 
+        // The reasons, those the check gives again only when asked included; the tree's
+        // marks give the same.
+        const QStringList reasons = column(view, 3);
+        QCOMPARE(reasons.mid(0, 2),
+                 (QStringList{QStringLiteral("unknown property colr (did you mean color?)"),
+                              QStringLiteral("'flexx' is not a valid value for display")}));
+        QVERIFY(!reasons.contains(QString()));
+        QCOMPARE(findNode(*form, QStringLiteral("P"), QStringLiteral("colr: red"))
+                     .data(StyleSheetModel::FindingRole)
+                     .toString(),
+                 reasons[0]);
+        QVERIFY(findNode(*form, QStringLiteral("P"), QStringLiteral("display: flexx"))
+                    .data(Qt::ToolTipRole)
+                    .toString()
+                    .contains(reasons[1]));
+
         // Sorted by another column at the user's click on its header.
         view->sortByColumn(0, Qt::AscendingOrder);
         QCOMPARE(column(view, 0).first(), QStringLiteral("Hint: empty rule"));
+        view->sortByColumn(3, Qt::AscendingOrder);
+        QCOMPARE(column(view, 3).first(), *std::min_element(reasons.cbegin(), reasons.cend()));
         view->sortByColumn(1, Qt::AscendingOrder);
 
         // Filtered by kind.
