@@ -1,6 +1,7 @@
 #include "ElementsTreeView.h"
 
 #include "DeclarationSwatchDelegate.h"
+#include "ElementsTreeAccessible.h"
 #include "StyleSheetModel.h"
 
 #include <QApplication>
@@ -26,6 +27,13 @@ ElementsTreeView::ElementsTreeView(QWidget *parent) : QAbstractItemView(parent)
     setDragDropMode(QAbstractItemView::DragDrop);
     // A colour declaration shows a swatch of its colour after its label.
     setItemDelegate(new DeclarationSwatchDelegate(this));
+    static const bool accessible = (QAccessible::installFactory(elementsTreeAccessible), true);
+    Q_UNUSED(accessible);
+}
+
+ElementsTreeView::~ElementsTreeView()
+{
+    forgetAccessibleRows();
 }
 
 void ElementsTreeView::setLabelCheck(std::function<QString(const QModelIndex &, const QString &)> check)
@@ -45,6 +53,13 @@ void ElementsTreeView::reset()
 void ElementsTreeView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QAbstractItemView::currentChanged(current, previous);
+    // A screen reader follows the current row.
+    if (QAccessible::isActive() && hasFocus() && current.isValid()) {
+        if (QAccessibleInterface *row = accessibleRow(current)) {
+            QAccessibleEvent event(row, QAccessible::Focus);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
     emit currentNodeChanged(current);
 }
 
@@ -185,6 +200,12 @@ int ElementsTreeView::leadingLeaves(const QModelIndex &index, int count) const
 
 void ElementsTreeView::layoutLater()
 {
+    // The rows change: their interfaces are made anew when next asked for.
+    forgetAccessibleRows();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&event);
+    }
     m_layoutDue = true;
     scheduleDelayedItemsLayout();
     viewport()->update();

@@ -4,7 +4,9 @@
 #include "DocumentEdits.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QModelIndex>
 #include <QPersistentModelIndex>
 #include <QSet>
@@ -29,6 +31,7 @@ class ElementsTreeView : public QAbstractItemView
     Q_OBJECT
 public:
     explicit ElementsTreeView(QWidget *parent = nullptr);
+    ~ElementsTreeView() override;
 
     void setModel(QAbstractItemModel *model) override;
     // The model may be reset (a file read, New): the current node is then none, and
@@ -57,6 +60,15 @@ public:
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
     QModelIndex indexAt(const QPoint &point) const override;
     void keyboardSearch(const QString &search) override;
+
+    // The shown rows, for what assistive technology is told of them.
+    int rowCountShown() const;
+    // The shown row of an index; -1 when it is not shown.
+    int rowOf(const QModelIndex &index) const;
+    QModelIndex indexOfRow(int row, int *level = nullptr) const;
+    // The accessible interface of a shown row, made when first asked for and kept until
+    // the rows are laid out anew.
+    QAccessibleInterface *accessibleRow(const QModelIndex &index) const;
 
 signals:
     void catalogueNodeDropped(const QModelIndex &target, const CatalogueDrag::Node &node);
@@ -118,11 +130,8 @@ private:
     void layoutLater();
     void ensureLayout() const;
     void layoutRows();
-    int rowCountShown() const;
     int rowHeight() const;
-    // The shown row of an index; -1 when it is not shown.
-    int rowOf(const QModelIndex &index) const;
-    QModelIndex indexOfRow(int row, int *level = nullptr) const;
+    void forgetAccessibleRows();
     size_t stretchOfRow(int row) const;
     // Forgets the expanded and hidden state of the nodes under `parent` from `first` to
     // `last`, at every depth (they are going).
@@ -141,4 +150,5 @@ private:
     QPersistentModelIndex m_dragged; // the item being dragged, while its drag runs
     QString m_search;                // what the keyboard search has been given so far
     QElapsedTimer m_searchTime;
+    mutable QHash<const void *, QAccessible::Id> m_accessibleRows; // by keyOf
 };

@@ -7,6 +7,7 @@
 #include "TestCatalogue.h"
 #include "TestRegistry.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -469,6 +470,57 @@ private slots:
         QStringList kept = all;
         kept.remove(4, 4);
         QCOMPARE(rows(), kept);
+    }
+
+    // What a screen reader is told of the element tree: a tree whose children are the
+    // shown rows in order, each with its label, whether it is open, and where it is;
+    // the current row is the tree's focus child.
+    void accessibleRows()
+    {
+        QTemporaryDir folder;
+        QVERIFY(TestCatalogue::writeStandard(folder.path()).isEmpty());
+        Catalogue catalogue;
+        catalogue.open(folder.path());
+        Document document;
+        QVERIFY(StyleSheetReader::readText(
+            document, catalogue, QStringLiteral("a { color: red }\n@media print { b { left: 0 } }\n")));
+        StyleSheetModel &model = document.elements();
+        ElementsTreeView view;
+        view.setModel(&model);
+        view.expandAll();
+        view.resize(300, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+        QAccessibleInterface *tree = QAccessible::queryAccessibleInterface(&view);
+        QVERIFY(tree);
+        QCOMPARE(tree->role(), QAccessible::Tree);
+        const auto names = [tree] {
+            QStringList labels;
+            for (int i = 0; i < tree->childCount(); ++i)
+                labels << tree->child(i)->text(QAccessible::Name);
+            return labels;
+        };
+        const QString root = model.rootIndex().data().toString();
+        QCOMPARE(names(), (QStringList{root, QStringLiteral("a"), QStringLiteral("color: red"),
+                                       QStringLiteral("@media print"), QStringLiteral("b"),
+                                       QStringLiteral("left: 0")}));
+        QAccessibleInterface *media = tree->child(3);
+        QCOMPARE(media->role(), QAccessible::TreeItem);
+        QCOMPARE(tree->indexOfChild(media), 3);
+        QVERIFY(media->state().expandable && media->state().expanded);
+        QVERIFY(!tree->child(2)->state().expandable);
+        QCOMPARE(
+            tree->childAt(media->rect().center().x(), media->rect().center().y())->text(QAccessible::Name),
+            QStringLiteral("@media print"));
+
+        view.collapse(model.elementIndex(1));
+        QCOMPARE(names().size(), 4);
+        QVERIFY(tree->child(3)->state().collapsed);
+
+        view.setCurrentIndex(model.elementIndex(0));
+        QCOMPARE(tree->focusChild()->text(QAccessible::Name), QStringLiteral("a"));
+        QVERIFY(tree->child(1)->state().selected);
     }
 };
 
