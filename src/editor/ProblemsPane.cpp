@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 #include <span>
 
@@ -62,10 +63,11 @@ public:
         quint32 pathLength = 0;
         int attribute = -1; // the declaration's row; -1 for the node itself
         int line = 0;
+        // The reason: 1 + its place in the reasons; 0 for a finding whose reason the
+        // check gives again (reasonsOnDemand), asked for when the row shows and kept
+        // from then on. (A sheet may have hundreds of thousands of those.)
+        mutable quint32 reason = 0;
         DeclarationCheck::Kind kind = DeclarationCheck::Kind::None;
-        // Empty for a finding whose reason the check gives again (reasonsOnDemand): it
-        // is asked for when the row shows, and kept from then on.
-        mutable QString reason;
     };
     using ReasonOf = std::function<QString(const ElementNode &node, int attribute)>;
 
@@ -74,11 +76,12 @@ public:
     {
     }
 
-    void replace(std::vector<Row> rows, std::vector<int> paths)
+    void replace(std::vector<Row> rows, std::vector<int> paths, std::vector<QString> reasons)
     {
         beginResetModel();
         m_rows = std::move(rows);
         m_paths = std::move(paths);
+        m_reasons = std::move(reasons);
         endResetModel();
     }
     const Row &row(int row) const { return m_rows[size_t(row)]; }
@@ -122,14 +125,19 @@ public:
     }
 
 private:
-    const QString &reason(const Row &row) const
+    QString reason(const Row &row) const
     {
-        if (row.reason.isEmpty() && row.attribute >= 0 && DocumentCheck::givenAgain(row.kind) && m_model) {
+        if (row.reason == 0 && row.attribute >= 0 && DocumentCheck::givenAgain(row.kind) && m_model) {
             const ElementNode *node = m_model->sheet().nodeAt(pathOf(row));
-            if (node && row.attribute < int(node->attributes.size()))
-                row.reason = m_reasonOf(*node, row.attribute);
+            if (node && row.attribute < int(node->attributes.size())) {
+                QString given = m_reasonOf(*node, row.attribute);
+                if (given.isEmpty())
+                    return given;
+                m_reasons.push_back(std::move(given));
+                row.reason = quint32(m_reasons.size());
+            }
         }
-        return row.reason;
+        return row.reason == 0 ? QString() : m_reasons[row.reason - 1];
     }
 
     QString label(const Row &row) const
@@ -151,6 +159,7 @@ private:
     ReasonOf m_reasonOf;
     std::vector<Row> m_rows;
     std::vector<int> m_paths;
+    mutable std::vector<QString> m_reasons;
 };
 
 QString ProblemsPane::kindTitle(DeclarationCheck::Kind kind)
@@ -432,17 +441,26 @@ void ProblemsPane::showFindings(std::vector<DocumentCheck::Finding> findings)
     std::vector<Rows::Row> rows;
     rows.reserve(findings.size());
     std::vector<int> paths;
+    std::vector<QString> reasons;
+    reasons.reserve(
+        size_t(std::count_if(findings.cbegin(), findings.cend(),
+                             [](const DocumentCheck::Finding &f) { return !f.reason.isEmpty(); })));
     int hints = 0;
     for (DocumentCheck::Finding &finding : findings) {
         const size_t pathStart = paths.size();
         StyleSheet::appendPathOf(finding.node, paths);
+        quint32 reason = 0;
+        if (!finding.reason.isEmpty()) {
+            reasons.push_back(std::move(finding.reason));
+            reason = quint32(reasons.size());
+        }
         rows.push_back({quint32(pathStart), quint32(paths.size() - pathStart), finding.attribute,
-                        finding.line, finding.kind, std::move(finding.reason)});
+                        finding.line, reason, finding.kind});
         if (DeclarationCheck::isHint(finding.kind))
             ++hints;
     }
     paths.shrink_to_fit();
-    m_rows->replace(std::move(rows), std::move(paths));
+    m_rows->replace(std::move(rows), std::move(paths), std::move(reasons));
     m_problems = int(findings.size()) - hints;
     m_count->setText(hints > 0 ? QStringLiteral("Problems: %1, hints: %2").arg(m_problems).arg(hints)
                                : QStringLiteral("Problems: %1").arg(m_problems));
@@ -451,7 +469,7 @@ void ProblemsPane::showFindings(std::vector<DocumentCheck::Finding> findings)
 
 void ProblemsPane::showChecking()
 {
-    m_rows->replace({}, {});
+    m_rows->replace({}, {}, {});
     m_problems = 0;
     m_count->setText(QStringLiteral("Problems: checking…"));
     emit countChanged(m_problems);
