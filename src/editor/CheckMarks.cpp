@@ -64,9 +64,8 @@ CheckMarks::CheckMarks(StyleSheetModel &model, Folder folder, Decoration decorat
     connect(&model, &QAbstractItemModel::rowsAboutToBeRemoved, this, &CheckMarks::rowsAboutToBeRemoved);
     connect(&model, &QAbstractItemModel::rowsRemoved, this, &CheckMarks::rowsRemoved);
     model.setFindingMarkProvider([this](int role, int picture) { return mark(role, picture); });
-    model.setReasonProvider([this](const ElementNode &node, int attribute) {
-        return ready() ? m_check.checkDeclaration(node, attribute, m_model.form()).reason : QString();
-    });
+    model.setReasonProvider(
+        [this](const ElementNode &node, int attribute) { return reasonOf(node, attribute); });
     model.setSupportNoteProvider([this](QStringView name, QStringView value) {
         return ready() ? m_check.support().note(name, value) : QString();
     });
@@ -183,6 +182,11 @@ void CheckMarks::forgetDocumentFindings()
 {
     m_documentFresh = false;
     m_documentFindings = {};
+}
+
+QString CheckMarks::reasonOf(const ElementNode &node, int attribute)
+{
+    return ready() ? m_check.checkDeclaration(node, attribute, m_model.form()).reason : QString();
 }
 
 void CheckMarks::checkDeclaration(const ElementNode *node, int attribute)

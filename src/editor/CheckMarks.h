@@ -62,6 +62,9 @@ public:
     // The check the marks come from, for the labels typed into the tree; none when the
     // value syntaxes cannot be read.
     const DocumentCheck *check() { return ready() ? &m_check : nullptr; }
+    // The reason of a declaration's finding, for one kept without it (reasonsOnDemand);
+    // empty when the check finds nothing there now.
+    QString reasonOf(const ElementNode &node, int attribute);
 
 signals:
     // The whole-document check that went on after a read or change was shown is done:

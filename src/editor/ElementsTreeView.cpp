@@ -190,6 +190,11 @@ bool ElementsTreeView::isLeaf(const QModelIndex &index) const
     return model()->flags(index).testFlag(Qt::ItemNeverHasChildren);
 }
 
+bool ElementsTreeView::hasRows(const QModelIndex &index) const
+{
+    return !isLeaf(index) && model()->rowCount(index) > 0;
+}
+
 int ElementsTreeView::leadingLeaves(const QModelIndex &index, int count) const
 {
     if (!m_sheetModel || StyleSheetModel::levelOf(index) != StyleSheetModel::ElementLevel)
@@ -374,18 +379,23 @@ int ElementsTreeView::rowOf(const QModelIndex &index) const
     return -1;
 }
 
+bool ElementsTreeView::setMember(QSet<const void *> &set, const void *key, bool member)
+{
+    if (set.contains(key) == member)
+        return false;
+    if (member)
+        set.insert(key);
+    else
+        set.remove(key);
+    return true;
+}
+
 void ElementsTreeView::setExpanded(const QModelIndex &index, bool expanded)
 {
     if (!index.isValid() || index.model() != model() || isLeaf(index))
         return;
-    const void *key = keyOf(index);
-    if (m_expanded.contains(key) == expanded)
-        return;
-    if (expanded)
-        m_expanded.insert(key);
-    else
-        m_expanded.remove(key);
-    layoutLater();
+    if (setMember(m_expanded, keyOf(index), expanded))
+        layoutLater();
 }
 
 void ElementsTreeView::expand(const QModelIndex &index)
@@ -415,7 +425,13 @@ void ElementsTreeView::expandAll()
 {
     if (!model())
         return;
-    std::vector<QModelIndex> parents{rootIndex()};
+    expandBelow(rootIndex());
+    layoutLater();
+}
+
+void ElementsTreeView::expandBelow(const QModelIndex &top)
+{
+    std::vector<QModelIndex> parents{top};
     while (!parents.empty()) {
         const QModelIndex parent = parents.back();
         parents.pop_back();
@@ -428,7 +444,6 @@ void ElementsTreeView::expandAll()
             parents.push_back(child);
         }
     }
-    layoutLater();
 }
 
 void ElementsTreeView::setRowHidden(int row, const QModelIndex &parent, bool hide)
@@ -437,13 +452,8 @@ void ElementsTreeView::setRowHidden(int row, const QModelIndex &parent, bool hid
         return;
     const QModelIndex index = model()->index(row, 0, parent);
     const void *key = keyOf(index);
-    if (!key || isLeaf(index) || m_hidden.contains(key) == hide)
-        return;
-    if (hide)
-        m_hidden.insert(key);
-    else
-        m_hidden.remove(key);
-    layoutLater();
+    if (key && !isLeaf(index) && setMember(m_hidden, key, hide))
+        layoutLater();
 }
 
 bool ElementsTreeView::isRowHidden(int row, const QModelIndex &parent) const
@@ -555,7 +565,7 @@ QModelIndex ElementsTreeView::moveCursor(CursorAction cursorAction, Qt::Keyboard
     if (row < 0)
         return indexOfRow(0);
     const int page = std::max(1, viewport()->height() / rowHeight() - 1);
-    const bool opens = !isLeaf(current) && model()->rowCount(current) > 0;
+    const bool opens = hasRows(current);
     switch (cursorAction) {
     case MoveUp:
     case MovePrevious:
@@ -656,7 +666,7 @@ void ElementsTreeView::paintEvent(QPaintEvent *event)
             const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
             painter.fillRect(QRect(0, y, x, height), palette().brush(group, QPalette::Highlight));
         }
-        if (!isLeaf(index) && model()->rowCount(index) > 0) {
+        if (hasRows(index)) {
             QStyleOption branch;
             branch.initFrom(this);
             branch.rect = QRect(level * m_indentation, y, m_indentation, height);
@@ -683,7 +693,7 @@ void ElementsTreeView::paintEvent(QPaintEvent *event)
 
 bool ElementsTreeView::onBranchSign(const QModelIndex &index, QPoint at) const
 {
-    if (!index.isValid() || isLeaf(index) || model()->rowCount(index) == 0)
+    if (!index.isValid() || !hasRows(index))
         return false;
     const int level = int(pathOf(index, rootIndex()).size()) - 1;
     return at.x() >= level * m_indentation && at.x() < (level + 1) * m_indentation;
@@ -694,8 +704,7 @@ void ElementsTreeView::keyPressEvent(QKeyEvent *event)
     // "+" opens the current node, "-" closes it, "*" opens it and every node under it;
     // while a typed search is going on they are part of it (labels such as font-size).
     const QModelIndex current = currentIndex();
-    const bool searching = m_searchTime.isValid() && !m_search.isEmpty() &&
-                           m_searchTime.elapsed() < QApplication::keyboardInputInterval();
+    const bool searching = !m_search.isEmpty() && searchGoesOn();
     if (current.isValid() && state() != EditingState && !searching) {
         switch (event->key()) {
         case Qt::Key_Plus:
@@ -706,21 +715,14 @@ void ElementsTreeView::keyPressEvent(QKeyEvent *event)
             collapse(current);
             event->accept();
             return;
-        case Qt::Key_Asterisk: {
-            std::vector<QModelIndex> nodes{current};
-            while (!nodes.empty()) {
-                const QModelIndex node = nodes.back();
-                nodes.pop_back();
-                if (isLeaf(node))
-                    continue;
-                m_expanded.insert(keyOf(node));
-                for (int row = model()->rowCount(node) - 1; row >= 0; --row)
-                    nodes.push_back(model()->index(row, 0, node));
+        case Qt::Key_Asterisk:
+            if (!isLeaf(current)) {
+                m_expanded.insert(keyOf(current));
+                expandBelow(current);
+                layoutLater();
             }
-            layoutLater();
             event->accept();
             return;
-        }
         default:
             break;
         }
@@ -749,14 +751,18 @@ void ElementsTreeView::mouseDoubleClickEvent(QMouseEvent *event)
     QAbstractItemView::mouseDoubleClickEvent(event);
     // A double click opens or closes a node, as it does in any tree.
     if (event->button() == Qt::LeftButton && index.isValid() && index == currentIndex() &&
-        !editTriggers().testFlag(DoubleClicked) && !isLeaf(index) && model()->rowCount(index) > 0)
+        !editTriggers().testFlag(DoubleClicked) && hasRows(index))
         setExpanded(index, !isExpanded(index));
+}
+
+bool ElementsTreeView::searchGoesOn() const
+{
+    return m_searchTime.isValid() && m_searchTime.elapsed() < QApplication::keyboardInputInterval();
 }
 
 void ElementsTreeView::keyboardSearch(const QString &search)
 {
-    const bool goesOn =
-        m_searchTime.isValid() && m_searchTime.elapsed() < QApplication::keyboardInputInterval();
+    const bool goesOn = searchGoesOn();
     m_searchTime.start();
     if (search.isEmpty() || !model()) {
         m_search.clear();

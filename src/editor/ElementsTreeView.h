@@ -124,6 +124,8 @@ private:
     // The key a node is known by in the sets of expanded and hidden nodes.
     const void *keyOf(const QModelIndex &index) const;
     bool isLeaf(const QModelIndex &index) const;
+    // Whether a node has rows under it to open or close (its branch sign).
+    bool hasRows(const QModelIndex &index) const;
     // How many of the first of the `count` rows under a node are leaves (its
     // declarations), known without looking at each.
     int leadingLeaves(const QModelIndex &index, int count) const;
@@ -137,6 +139,12 @@ private:
     // `last`, at every depth (they are going).
     void forgetRows(const QModelIndex &parent, int first, int last);
     void setExpanded(const QModelIndex &index, bool expanded);
+    // Puts `key` in `set` or takes it out; whether that changed the set.
+    static bool setMember(QSet<const void *> &set, const void *key, bool member);
+    // Expands every node under `top`, at every depth (the rows are laid out by the caller).
+    void expandBelow(const QModelIndex &top);
+    // Whether a key typed now goes on with the typed search.
+    bool searchGoesOn() const;
     // Whether a point of the viewport falls on the branch sign of the row of `index`.
     bool onBranchSign(const QModelIndex &index, QPoint at) const;
 

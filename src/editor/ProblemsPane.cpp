@@ -272,11 +272,7 @@ ProblemsPane::ProblemsPane(StyleSheetModel &model, CheckMarks &marks, QWidget *p
     layout->addLayout(bar);
 
     m_rows = new Rows(
-        m_model,
-        [this](const ElementNode &node, int attribute) {
-            const DocumentCheck *check = m_marks.check();
-            return check ? check->checkDeclaration(node, attribute, m_model.form()).reason : QString();
-        },
+        m_model, [this](const ElementNode &node, int attribute) { return m_marks.reasonOf(node, attribute); },
         this);
     m_sorted = new QSortFilterProxyModel(this);
     m_sorted->setSourceModel(m_rows);

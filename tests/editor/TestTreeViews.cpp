@@ -54,6 +54,31 @@ protected:
     }
 };
 
+// A standard sheet read with the test catalogue and shown in an element tree with every
+// node open.
+struct ShownSheet
+{
+    QTemporaryDir folder;
+    Catalogue catalogue;
+    Document document;
+    ElementsTreeView view;
+
+    bool show(const QString &text)
+    {
+        if (!TestCatalogue::writeStandard(folder.path()).isEmpty())
+            return false;
+        catalogue.open(folder.path());
+        if (!StyleSheetReader::readText(document, catalogue, text))
+            return false;
+        view.setModel(&document.elements());
+        view.expandAll();
+        view.resize(300, 400);
+        view.show();
+        view.setFocus();
+        return QTest::qWaitForWindowExposed(&view);
+    }
+};
+
 CatalogueDrag::Node attributeNode(int row, const char *label, int kind)
 {
     return {row, -1, QString::fromLatin1(label), kind, QString()};
@@ -360,24 +385,14 @@ private slots:
     // hidden and removed nodes leave no row.
     void elementRows()
     {
-        QTemporaryDir folder;
-        QVERIFY(TestCatalogue::writeStandard(folder.path()).isEmpty());
-        Catalogue catalogue;
-        catalogue.open(folder.path());
-        Document document;
-        QVERIFY(StyleSheetReader::readText(document, catalogue,
-                                           QStringLiteral("a { color: red; top: 0 }\r\n"
-                                                          "@media print { b { left: 0 } c { } }\r\n"
-                                                          "@import \"x.css\";\r\n"
-                                                          "d { margin: 0; margin-top: 0 }\r\n")));
+        ShownSheet sheet;
+        QVERIFY(sheet.show(QStringLiteral("a { color: red; top: 0 }\r\n"
+                                          "@media print { b { left: 0 } c { } }\r\n"
+                                          "@import \"x.css\";\r\n"
+                                          "d { margin: 0; margin-top: 0 }\r\n")));
+        Document &document = sheet.document;
         StyleSheetModel &model = document.elements();
-        ElementsTreeView view;
-        view.setModel(&model);
-        view.expandAll();
-        view.resize(300, 400);
-        view.show();
-        view.setFocus();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        ElementsTreeView &view = sheet.view;
 
         // Down from the root through every row: each is found where it is drawn.
         const auto rows = [&] {
@@ -477,20 +492,10 @@ private slots:
     // the current row is the tree's focus child.
     void accessibleRows()
     {
-        QTemporaryDir folder;
-        QVERIFY(TestCatalogue::writeStandard(folder.path()).isEmpty());
-        Catalogue catalogue;
-        catalogue.open(folder.path());
-        Document document;
-        QVERIFY(StyleSheetReader::readText(
-            document, catalogue, QStringLiteral("a { color: red }\n@media print { b { left: 0 } }\n")));
-        StyleSheetModel &model = document.elements();
-        ElementsTreeView view;
-        view.setModel(&model);
-        view.expandAll();
-        view.resize(300, 400);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        ShownSheet sheet;
+        QVERIFY(sheet.show(QStringLiteral("a { color: red }\n@media print { b { left: 0 } }\n")));
+        StyleSheetModel &model = sheet.document.elements();
+        ElementsTreeView &view = sheet.view;
 
         QAccessibleInterface *tree = QAccessible::queryAccessibleInterface(&view);
         QVERIFY(tree);
