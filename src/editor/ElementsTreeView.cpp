@@ -701,11 +701,11 @@ bool ElementsTreeView::onBranchSign(const QModelIndex &index, QPoint at) const
 
 void ElementsTreeView::keyPressEvent(QKeyEvent *event)
 {
-    // "+" opens the current node, "-" closes it, "*" opens it and every node under it;
-    // while a typed search is going on they are part of it (labels such as font-size).
+    // The keypad's "+" opens the current node, its "-" closes it, its "*" opens it and
+    // every node under it. Those of the main keys are typed into the search: labels
+    // begin with and hold dashes (--brand-color, -webkit-appearance, font-size).
     const QModelIndex current = currentIndex();
-    const bool searching = !m_search.isEmpty() && searchGoesOn();
-    if (current.isValid() && state() != EditingState && !searching) {
+    if (current.isValid() && state() != EditingState && event->modifiers().testFlag(Qt::KeypadModifier)) {
         switch (event->key()) {
         case Qt::Key_Plus:
             expand(current);
@@ -755,36 +755,43 @@ void ElementsTreeView::mouseDoubleClickEvent(QMouseEvent *event)
         setExpanded(index, !isExpanded(index));
 }
 
-bool ElementsTreeView::searchGoesOn() const
-{
-    return m_searchTime.isValid() && m_searchTime.elapsed() < QApplication::keyboardInputInterval();
-}
-
 void ElementsTreeView::keyboardSearch(const QString &search)
 {
-    const bool goesOn = searchGoesOn();
+    const bool goesOn =
+        m_searchTime.isValid() && m_searchTime.elapsed() < QApplication::keyboardInputInterval();
     m_searchTime.start();
     if (search.isEmpty() || !model()) {
         m_search.clear();
         return;
     }
-    // A repeated first letter goes to the next row that starts with it.
-    const bool sameLetter =
-        goesOn && m_search.size() == 1 && search.compare(m_search, Qt::CaseInsensitive) == 0;
-    m_search = goesOn && !sameLetter ? m_search + search : search;
+    m_search = goesOn ? m_search + search : search;
     const int rows = rowCountShown();
     if (rows == 0)
         return;
     const int current = std::max(0, rowOf(currentIndex()));
-    const int from = goesOn && !sameLetter ? current : current + 1;
-    for (int k = 0; k < rows; ++k) {
-        const QModelIndex index = indexOfRow((from + k) % rows);
-        if (model()->data(index, Qt::DisplayRole).toString().startsWith(m_search, Qt::CaseInsensitive)) {
-            setCurrentIndex(index);
-            scrollTo(index);
-            return;
+    // The first row from `from` on (around the end) whose label starts with `text`.
+    const auto goTo = [&](const QString &text, int from) {
+        for (int k = 0; k < rows; ++k) {
+            const QModelIndex index = indexOfRow((from + k) % rows);
+            if (model()->data(index, Qt::DisplayRole).toString().startsWith(text, Qt::CaseInsensitive)) {
+                setCurrentIndex(index);
+                scrollTo(index);
+                return true;
+            }
         }
+        return false;
+    };
+    // A new search starts at the next row; one that goes on keeps the current row while
+    // it still fits (typing --brand stays on --brand-color). A letter typed again and
+    // again that no label starts with goes on to the next row that starts with it.
+    if (!goesOn) {
+        goTo(m_search, current + 1);
+        return;
     }
+    if (goTo(m_search, current))
+        return;
+    if (m_search.count(m_search.front()) == m_search.size())
+        goTo(QString(m_search.front()), current + 1);
 }
 
 void ElementsTreeView::rowsInserted(const QModelIndex &parent, int start, int end)

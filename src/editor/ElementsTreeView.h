@@ -143,8 +143,6 @@ private:
     static bool setMember(QSet<const void *> &set, const void *key, bool member);
     // Expands every node under `top`, at every depth (the rows are laid out by the caller).
     void expandBelow(const QModelIndex &top);
-    // Whether a key typed now goes on with the typed search.
-    bool searchGoesOn() const;
     // Whether a point of the viewport falls on the branch sign of the row of `index`.
     bool onBranchSign(const QModelIndex &index, QPoint at) const;
 

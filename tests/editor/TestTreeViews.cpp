@@ -440,9 +440,9 @@ private slots:
         QVERIFY(view.isExpanded(media));
         QTest::keyClick(&view, Qt::Key_Right);
         QCOMPARE(view.currentIndex().data().toString(), QStringLiteral("b"));
-        QTest::keyClick(&view, Qt::Key_Minus);
+        QTest::keyClick(&view, Qt::Key_Minus, Qt::KeypadModifier);
         QVERIFY(!view.isExpanded(view.currentIndex()));
-        QTest::keyClick(&view, Qt::Key_Plus);
+        QTest::keyClick(&view, Qt::Key_Plus, Qt::KeypadModifier);
         QVERIFY(view.isExpanded(view.currentIndex()));
 
         // A click on the branch sign before "a" closes it, and leaves the current row.
@@ -468,9 +468,13 @@ private slots:
         view.setCurrentIndex(model.rootIndex());
         view.keyboardSearch(QStringLiteral("d"));
         QCOMPARE(view.currentIndex().data().toString(), QStringLiteral("d"));
-        // Typed keys search on: a dash in the label is part of it, not "close this node".
+        // Typed keys search on: a dash in the label is part of it, not "close this node",
+        // also as the first key.
         view.setCurrentIndex(model.rootIndex());
         view.keyboardSearch(QString()); // a new search
+        QTest::keyClick(&view, Qt::Key_Minus);
+        QVERIFY(view.isExpanded(model.rootIndex()));
+        view.keyboardSearch(QString());
         QTest::keyClicks(&view, QStringLiteral("margin-t"));
         QCOMPARE(view.currentIndex().data().toString(), QStringLiteral("margin-top: 0"));
         QVERIFY(view.isExpanded(model.elementIndex(3)));
@@ -485,6 +489,27 @@ private slots:
         QStringList kept = all;
         kept.remove(4, 4);
         QCOMPARE(rows(), kept);
+    }
+
+    // Typing into the tree goes to the first row from the next one whose label starts
+    // with what was typed: dashes are typed as any letter, the row stays while it still
+    // fits, and a letter typed again goes on to the next row that starts with it.
+    void typedSearch()
+    {
+        ShownSheet sheet;
+        QVERIFY(sheet.show(QStringLiteral(":root { --a: 1; --b: 2 }\np { top: 0; top: 1 }\n")));
+        ElementsTreeView &view = sheet.view;
+        const auto typed = [&view](const QString &keys) {
+            view.setCurrentIndex(view.model()->index(0, 0));
+            view.keyboardSearch(QString()); // a new search
+            QTest::keyClicks(&view, keys);
+            return view.currentIndex().data().toString();
+        };
+        QCOMPARE(typed(QStringLiteral("--b")), QStringLiteral("--b: 2"));
+        QCOMPARE(typed(QStringLiteral("--")), QStringLiteral("--a: 1"));
+        QCOMPARE(typed(QStringLiteral("tt")), QStringLiteral("top: 1"));
+        QCOMPARE(typed(QStringLiteral("top: 1")), QStringLiteral("top: 1"));
+        QVERIFY(view.isExpanded(view.model()->index(0, 0)));
     }
 
     // What a screen reader is told of the element tree: a tree whose children are the
