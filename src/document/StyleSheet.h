@@ -83,6 +83,17 @@ struct AttributeNode
     }
     // Whether name and value are read from the source text (see keepInSource).
     bool inSource() const { return m_length == InSource; }
+    // Name and value read from another text that holds them as they are (the names and
+    // values of a document in the editor's own form, kept apart from the rest of its
+    // file): `chars` its characters, `nameAt` and `valueAt` their places in it. Only for
+    // a declaration read from the source (inSource).
+    void moveInSource(const QChar *chars, qint32 nameAt, qint32 valueAt)
+    {
+        m_chars = chars;
+        valueEnd = valueAt + (valueEnd - valueStart);
+        valueStart = valueAt;
+        nameStart = nameAt;
+    }
     // Gives the declaration a text of its own: `name`, and `value` after a separator
     // (or none, for a name without value).
     void setText(QStringView name, QStringView value, bool hasValue = true);
@@ -195,10 +206,10 @@ struct DocumentSource
     DocumentForm form = DocumentForm::Editor; // the form the text was read in
     qint32 tailStart = 0; // after the last top-level item: the rest is written as it stands
     QString lineBreak = QStringLiteral("\n"); // the text's most common line break, for new text
-    // The text of a document read in the editor's own form, which Save does not copy
-    // through: kept only because declarations read as written take their name and value
-    // from it (one text instead of one per declaration). Empty for standard CSS, whose
-    // `text` serves.
+    // Of a document read in the editor's own form, which Save does not copy through: the
+    // names and values of the declarations read as written, which take them from here
+    // (one text instead of one per declaration), each distinct name once. Empty for
+    // standard CSS, whose `text` serves.
     QString declarationText;
     bool isStandard() const { return form == DocumentForm::Standard; }
 

@@ -7,6 +7,7 @@
 #include "Structure.h"
 #include "StyleSheetWriter.h"
 #include "TextFile.h"
+#include "TextMap.h"
 
 #include <algorithm>
 #include <utility>
@@ -1322,6 +1323,41 @@ bool parse(Parser &parser, StyleSheetReader::ReadError *error)
     return true;
 }
 
+// The names and values of the declarations that read them from the file's text, in a
+// text of their own that those declarations read from instead: a document in the
+// editor's own form keeps nothing else of its file (Save writes it anew), and the
+// selectors, blanks and punctuation of a large file need not stay in memory with it.
+// A name stands once however often it is used; the values follow one another.
+QString namesAndValues(const ElementNodes &top)
+{
+    QString text;
+    TextViewMap<qint32> names; // views of the file's text, which outlives this call
+    forEachNode(top, [&](ElementNode &node) {
+        for (AttributeNode &attribute : node.attributes) {
+            if (!attribute.inSource())
+                continue;
+            const QStringView name = attribute.name();
+            const auto [place, added] = names.try_emplace(name, qint32(text.size()));
+            if (added)
+                text.append(name);
+            const qint32 valueAt = qint32(text.size());
+            text.append(attribute.value());
+            // The characters are set once the text is whole and will not move again.
+            attribute.moveInSource(nullptr, place->second, valueAt);
+        }
+        return true;
+    });
+    text.squeeze();
+    const QChar *chars = text.constData();
+    forEachNode(top, [chars](ElementNode &node) {
+        for (AttributeNode &attribute : node.attributes)
+            if (attribute.inSource())
+                attribute.moveInSource(chars, attribute.nameStart, attribute.valueStart);
+        return true;
+    });
+    return text;
+}
+
 } // namespace
 
 bool StyleSheetReader::readContent(Document &document, Catalogue &catalogue, const QString &text,
@@ -1344,10 +1380,10 @@ bool StyleSheetReader::readContent(Document &document, Catalogue &catalogue, con
     }
     content.elements = parser.takeNodes();
     content.endComments = parser.takeEndComments();
-    // In the editor's own form the declarations read as written go on reading from the
-    // text: one copy of it rather than a text of their own each.
+    // In the editor's own form the declarations read as written go on reading their names
+    // and values from one text rather than a text of their own each.
     if (!content.source.isStandard() && parser.declarationsInSource() > 0)
-        content.source.declarationText = text;
+        content.source.declarationText = namesAndValues(content.elements);
     return true;
 }
 
