@@ -59,16 +59,19 @@ class ProblemsPane::Rows : public QAbstractTableModel
 public:
     struct Row
     {
-        quint32 pathStart = 0; // where the node's path in the tree stands in the paths
-        quint32 pathLength = 0;
+        // Where the node's path in the tree stands in the paths; it ends where the next
+        // row's starts.
+        quint32 pathStart = 0;
         int attribute = -1; // the declaration's row; -1 for the node itself
-        int line = 0;
+        int line = 0;       // kept: the list is sorted by it, and sorts anew on each check
         // The reason: 1 + its place in the reasons; 0 for a finding whose reason the
         // check gives again (reasonsOnDemand), asked for when the row shows and kept
         // from then on. (A sheet may have hundreds of thousands of those.)
         mutable quint32 reason = 0;
         DeclarationCheck::Kind kind = DeclarationCheck::Kind::None;
     };
+    // A large sheet's list holds hundreds of thousands of rows.
+    static_assert(sizeof(Row) <= 20);
     using ReasonOf = std::function<QString(const ElementNode &node, int attribute)>;
 
     Rows(const StyleSheetModel &model, ReasonOf reasonOf, QObject *parent)
@@ -87,7 +90,9 @@ public:
     const Row &row(int row) const { return m_rows[size_t(row)]; }
     std::span<const int> pathOf(const Row &row) const
     {
-        return std::span<const int>(m_paths).subspan(row.pathStart, row.pathLength);
+        const size_t next = size_t(&row - m_rows.data()) + 1;
+        const size_t end = next < m_rows.size() ? m_rows[next].pathStart : m_paths.size();
+        return std::span<const int>(m_paths).subspan(row.pathStart, end - row.pathStart);
     }
 
     int rowCount(const QModelIndex &parent = {}) const override
@@ -161,6 +166,32 @@ private:
     std::vector<int> m_paths;
     mutable std::vector<QString> m_reasons;
 };
+
+namespace {
+
+// The rows sorted and filtered as the user chose. By line, the order the list takes
+// anew after each check, they are compared by their numbers, not through their texts.
+class SortedRows : public QSortFilterProxyModel
+{
+public:
+    using LineOf = std::function<int(int sourceRow)>;
+    SortedRows(LineOf lineOf, QObject *parent) : QSortFilterProxyModel(parent), m_lineOf(std::move(lineOf)) {}
+
+protected:
+    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
+
+private:
+    LineOf m_lineOf;
+};
+
+} // namespace
+
+bool SortedRows::lessThan(const QModelIndex &left, const QModelIndex &right) const
+{
+    if (left.column() == LineColumn && right.column() == LineColumn)
+        return m_lineOf(left.row()) < m_lineOf(right.row());
+    return QSortFilterProxyModel::lessThan(left, right);
+}
 
 QString ProblemsPane::kindTitle(DeclarationCheck::Kind kind)
 {
@@ -274,7 +305,7 @@ ProblemsPane::ProblemsPane(StyleSheetModel &model, CheckMarks &marks, QWidget *p
     m_rows = new Rows(
         m_model, [this](const ElementNode &node, int attribute) { return m_marks.reasonOf(node, attribute); },
         this);
-    m_sorted = new QSortFilterProxyModel(this);
+    m_sorted = new SortedRows([rows = m_rows](int row) { return rows->row(row).line; }, this);
     m_sorted->setSourceModel(m_rows);
     m_sorted->setFilterKeyColumn(KindColumn);
     // A table, not a tree: it keeps no record per row, and a large sheet may have tens
@@ -450,8 +481,7 @@ void ProblemsPane::showFindings(std::vector<DocumentCheck::Finding> findings)
             reasons.push_back(std::move(finding.reason));
             reason = quint32(reasons.size());
         }
-        rows.push_back({quint32(pathStart), quint32(paths.size() - pathStart), finding.attribute,
-                        finding.line, reason, finding.kind});
+        rows.push_back({quint32(pathStart), finding.attribute, finding.line, reason, finding.kind});
         if (DeclarationCheck::isHint(finding.kind))
             ++hints;
     }
