@@ -167,8 +167,25 @@ void ElementsTreeView::setModel(QAbstractItemModel *model)
         connect(model, &QAbstractItemModel::rowsRemoved, this, &ElementsTreeView::layoutLater);
         connect(model, &QAbstractItemModel::rowsMoved, this, &ElementsTreeView::layoutLater);
         connect(model, &QAbstractItemModel::layoutChanged, this, &ElementsTreeView::layoutLater);
+        // The rows name their nodes, which a reset frees: they are laid out anew before
+        // anything that hears of the reset ahead of the view (the check's marks) asks
+        // where a row stands.
+        connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+            m_expanded.clear();
+            m_hidden.clear();
+            layoutLater();
+        });
     }
     layoutLater();
+}
+
+QModelIndex ElementsTreeView::indexOfKey(const void *key) const
+{
+    if (!m_sheetModel || !key)
+        return {};
+    if (key == m_sheetModel)
+        return m_sheetModel->rootIndex();
+    return m_sheetModel->nodeIndex(static_cast<const ElementNode *>(key));
 }
 
 const void *ElementsTreeView::keyOf(const QModelIndex &index) const
@@ -256,7 +273,7 @@ void ElementsTreeView::layoutRows()
             // The leaf goes on the run of leaves before it, when it follows them at once.
             if (!m_stretches.empty()) {
                 Stretch &last = m_stretches.back();
-                if (last.index == parent &&
+                if (last.key == keyOf(parent) &&
                     (last.leafCount == 0 ? last.ownRow : last.leafStart + last.leafCount == row)) {
                     if (last.leafCount == 0)
                         last.leafStart = row;
@@ -265,11 +282,11 @@ void ElementsTreeView::layoutRows()
                     continue;
                 }
             }
-            m_stretches.push_back({parent, rows, row, 1, level, false});
+            m_stretches.push_back({keyOf(parent), rows, row, 1, level, false});
             ++rows;
             continue;
         }
-        m_stretches.push_back({child, rows, 0, 0, level, true});
+        m_stretches.push_back({keyOf(child), rows, 0, 0, level, true});
         ++rows;
         if (m_expanded.contains(keyOf(child))) {
             // A node's declarations come first, all leaves: they are counted at once
@@ -296,7 +313,7 @@ int ElementsTreeView::rowHeight() const
 {
     ensureLayout();
     if (m_rowHeight <= 0) {
-        const QModelIndex first = m_stretches.empty() ? QModelIndex() : m_stretches.front().index;
+        const QModelIndex first = m_stretches.empty() ? QModelIndex() : indexOfKey(m_stretches.front().key);
         QStyleOptionViewItem option;
         initViewItemOption(&option);
         const int hinted =
@@ -325,14 +342,14 @@ QModelIndex ElementsTreeView::indexOfRow(int row, int *level) const
         if (offset == 0) {
             if (level)
                 *level = s.level;
-            return s.index;
+            return indexOfKey(s.key);
         }
         --offset;
         ++leafLevel;
     }
     if (level)
         *level = leafLevel;
-    return model()->index(s.leafStart + offset, 0, s.index);
+    return model()->index(s.leafStart + offset, 0, indexOfKey(s.key));
 }
 
 namespace {
@@ -359,7 +376,7 @@ int ElementsTreeView::rowOf(const QModelIndex &index) const
     // the index in that order holds it, if any does.
     const Path target = pathOf(index, rootIndex());
     const auto keyOfStretch = [this](const Stretch &s) {
-        Path key = pathOf(s.index, rootIndex());
+        Path key = pathOf(indexOfKey(s.key), rootIndex());
         if (!s.ownRow)
             key.append(s.leafStart);
         return key;
@@ -372,9 +389,10 @@ int ElementsTreeView::rowOf(const QModelIndex &index) const
     if (after == m_stretches.cbegin())
         return -1;
     const Stretch &s = *(after - 1);
-    if (s.ownRow && s.index == index)
+    const QModelIndex owner = indexOfKey(s.key);
+    if (s.ownRow && owner == index)
         return s.firstRow;
-    if (index.parent() == s.index && index.row() >= s.leafStart && index.row() < s.leafStart + s.leafCount)
+    if (index.parent() == owner && index.row() >= s.leafStart && index.row() < s.leafStart + s.leafCount)
         return s.firstRow + int(s.ownRow) + index.row() - s.leafStart;
     return -1;
 }

@@ -109,11 +109,12 @@ private:
 
     // The shown rows, a record per shown node: the node's own row, then `leafCount` rows
     // of the leaves (declarations) from model row `leafStart` under it. A record without
-    // a row of its own (`ownRow` false) holds only leaves of `index`, which follow a
-    // child node of it.
+    // a row of its own (`ownRow` false) holds only leaves of its node, which follow a
+    // child node of it. The node is held by its key (keyOf), not by an index: a large
+    // sheet shows a hundred thousand nodes, and the record stays 24 bytes.
     struct Stretch
     {
-        QModelIndex index;
+        const void *key = nullptr;
         int firstRow = 0;
         int leafStart = 0;
         int leafCount = 0;
@@ -121,8 +122,11 @@ private:
         bool ownRow = true;
         int rows() const { return int(ownRow) + leafCount; }
     };
+    static_assert(sizeof(void *) != 8 || sizeof(Stretch) <= 24);
     // The key a node is known by in the sets of expanded and hidden nodes.
     const void *keyOf(const QModelIndex &index) const;
+    // The index of a node's (or the root's) key.
+    QModelIndex indexOfKey(const void *key) const;
     bool isLeaf(const QModelIndex &index) const;
     // Whether a node has rows under it to open or close (its branch sign).
     bool hasRows(const QModelIndex &index) const;
