@@ -314,12 +314,14 @@ bool mayBeShorthand(QStringView name)
 // What one run of checkDocument carries through the tree.
 struct DocumentCheck::Walk
 {
-    Walk(const Options &options, DeclarationCheck::Form form, std::vector<Finding> &out)
-        : options(options), form(form), out(out)
+    Walk(const Options &options, DeclarationCheck::Form form, const DocumentSource &source,
+         std::vector<Finding> &out)
+        : options(options), form(form), lines(source), out(out)
     {
     }
     const Options &options;
     DeclarationCheck::Form form;
+    LinePlaces lines; // the lines and columns of the nodes and declarations met
     std::vector<Finding> &out;
     // The hint kinds asked for.
     bool hints = false; // any
@@ -435,19 +437,21 @@ DeclarationCheck::Form DocumentCheck::formOf(DocumentForm form)
     return form == DocumentForm::Editor ? DeclarationCheck::Form::Editor : DeclarationCheck::Form::Standard;
 }
 
-void DocumentCheck::gather(const ElementNode &node) const
+void DocumentCheck::gather(const ElementNode &node, LinePlaces &lines) const
 {
     m_block.clear();
     m_block.reserve(node.attributes.size());
     for (const AttributeNode &attribute : node.attributes)
-        m_block.push_back({attribute.name(), attribute.value(), attribute.hasValue(), attribute.line});
+        m_block.push_back(
+            {attribute.name(), attribute.value(), attribute.hasValue(), lines.placeOf(attribute.at).line});
 }
 
-void DocumentCheck::checkNode(const ElementNode &node, DocumentForm form,
+void DocumentCheck::checkNode(const ElementNode &node, const StyleSheet &sheet,
                               std::vector<DeclarationCheck::Finding> &findings) const
 {
-    gather(node);
-    m_check.checkBlock(m_block, contextOf(node), formOf(form), findings);
+    LinePlaces lines(sheet.source());
+    gather(node, lines);
+    m_check.checkBlock(m_block, contextOf(node), formOf(sheet.form()), findings);
     for (size_t i = 0; i < findings.size(); ++i) {
         if (saysDropped(findings[i].kind) && guardedBySupports(node, node.attributes[i]))
             findings[i] = {};
@@ -457,10 +461,12 @@ void DocumentCheck::checkNode(const ElementNode &node, DocumentForm form,
 }
 
 DeclarationCheck::Finding DocumentCheck::checkDeclaration(const ElementNode &node, int attribute,
-                                                          DocumentForm form) const
+                                                          const StyleSheet &sheet) const
 {
-    gather(node);
-    DeclarationCheck::Finding finding = m_check.checkOne(m_block, attribute, contextOf(node), formOf(form));
+    LinePlaces lines(sheet.source());
+    gather(node, lines);
+    DeclarationCheck::Finding finding =
+        m_check.checkOne(m_block, attribute, contextOf(node), formOf(sheet.form()));
     if (saysDropped(finding.kind) && guardedBySupports(node, node.attributes[size_t(attribute)]))
         return {};
     if (!finding)
@@ -511,11 +517,13 @@ void DocumentCheck::checkNodeIn(const ElementNode &node, Walk &walk) const
         DeclarationCheck::Finding own = checkNodeItself(node);
         if (!own && supportOn)
             own = supportOfNode(node, walk.options.support);
-        if (own)
-            walk.out.push_back({&node, -1, node.line, node.column, own.kind, std::move(own.reason)});
+        if (own) {
+            const LinePlace place = walk.lines.placeOf(node.at);
+            walk.out.push_back({&node, -1, place.line, place.column, own.kind, std::move(own.reason)});
+        }
     }
     if (!node.attributes.empty()) {
-        gather(node);
+        gather(node, walk.lines);
         m_check.checkBlock(m_block, contextOf(node), walk.form, m_findings);
         const bool keyframe = hintsOn && isKeyframes(node.parent);
         // Which later shorthand of the same rule overrides each declaration (-1: none).
@@ -563,10 +571,11 @@ void DocumentCheck::checkNodeIn(const ElementNode &node, Walk &walk) const
             if (!m_findings[i] && !overriddenBy.empty() && overriddenBy[i] >= 0) {
                 const AttributeNode &later = node.attributes[size_t(overriddenBy[i])];
                 const QString &shorthand = names[size_t(overriddenBy[i])];
+                const int laterLine = walk.lines.placeOf(later.at).line;
                 m_findings[i] = {Kind::ShorthandOverride,
-                                 later.line > 0
+                                 laterLine > 0
                                      ? QStringLiteral("%1 on line %2 overrides %3")
-                                           .arg(shorthand, QString::number(later.line), names[i])
+                                           .arg(shorthand, QString::number(laterLine), names[i])
                                      : QStringLiteral("the later %1 overrides %2").arg(shorthand, names[i])};
             }
             if (!m_findings[i] && walk.variableHint && !walk.customProperties.empty() &&
@@ -590,7 +599,8 @@ void DocumentCheck::checkNodeIn(const ElementNode &node, Walk &walk) const
             if (!m_findings[i])
                 continue;
             const bool onDemand = walk.options.reasonsOnDemand && givenAgain(m_findings[i].kind);
-            walk.out.push_back({&node, int(i), attribute.line, attribute.column, m_findings[i].kind,
+            const LinePlace place = walk.lines.placeOf(attribute.at);
+            walk.out.push_back({&node, int(i), place.line, place.column, m_findings[i].kind,
                                 onDemand ? QString() : std::move(m_findings[i].reason)});
         }
     }
@@ -610,7 +620,8 @@ const QStringList &DocumentCheck::unfallenVariables(QStringView value) const
 
 // @charset, @import and @namespace count only at the start of a sheet: @charset first,
 // then @import (among @layer statements), then @namespace. Later ones are ignored.
-void DocumentCheck::checkStatements(const ElementNodes &nodes, std::vector<Finding> &out) const
+void DocumentCheck::checkStatements(const ElementNodes &nodes, LinePlaces &lines,
+                                    std::vector<Finding> &out) const
 {
     bool first = true;
     bool otherRule = false; // a rule or an at-rule that ends the place of @import
@@ -645,9 +656,11 @@ void DocumentCheck::checkStatements(const ElementNodes &nodes, std::vector<Findi
                 otherRule = true;
         }
         first = false;
-        if (!problem.isEmpty())
-            out.push_back({node.get(), -1, node->line, node->column, DeclarationCheck::Kind::IgnoredStatement,
+        if (!problem.isEmpty()) {
+            const LinePlace place = lines.placeOf(node->at);
+            out.push_back({node.get(), -1, place.line, place.column, DeclarationCheck::Kind::IgnoredStatement,
                            problem});
+        }
     }
 }
 
@@ -684,19 +697,23 @@ void DocumentCheck::checkHints(const ElementNodes &top, Walk &walk) const
             selectors.reserve(qsizetype(nodes->size()));
         for (const auto &node : *nodes) {
             if (node->kind == NodeKind::Rule && node->hasSource()) {
-                if (walk.emptyHint && node->attributes.empty() && node->children.empty())
-                    walk.out.push_back({node.get(), -1, node->line, node->column, Kind::EmptyRule,
+                if (walk.emptyHint && node->attributes.empty() && node->children.empty()) {
+                    const LinePlace place = walk.lines.placeOf(node->at);
+                    walk.out.push_back({node.get(), -1, place.line, place.column, Kind::EmptyRule,
                                         QStringLiteral("an empty rule")});
+                }
                 if (walk.duplicateHint && !isKeyframes(parent)) {
                     const size_t key = simplifiedHash(node->label);
                     auto seen = selectors.constFind(key);
                     while (seen != selectors.cend() && seen.key() == key &&
                            !sameSimplified((*seen)->label, node->label))
                         ++seen;
-                    if (seen != selectors.cend() && seen.key() == key)
-                        walk.out.push_back({node.get(), -1, node->line, node->column, Kind::DuplicateSelector,
-                                            sameSelectorReason((*seen)->line)});
-                    else
+                    if (seen != selectors.cend() && seen.key() == key) {
+                        const int earlier = walk.lines.placeOf((*seen)->at).line;
+                        const LinePlace place = walk.lines.placeOf(node->at);
+                        walk.out.push_back({node.get(), -1, place.line, place.column, Kind::DuplicateSelector,
+                                            sameSelectorReason(earlier)});
+                    } else
                         selectors.insert(key, node.get());
                 }
             }
@@ -739,8 +756,9 @@ std::vector<DocumentCheck::Finding> DocumentCheck::checkDocument(const StyleShee
 
 struct DocumentCheck::Run::State
 {
-    State(const DocumentCheck &check, const ElementNodes &top, Options options, DeclarationCheck::Form form)
-        : check(check), top(top), options(std::move(options)), walk{this->options, form, out}
+    State(const DocumentCheck &check, const ElementNodes &top, Options options, DeclarationCheck::Form form,
+          const DocumentSource &source)
+        : check(check), top(top), options(std::move(options)), walk{this->options, form, source, out}
     {
     }
     const DocumentCheck &check;
@@ -754,7 +772,8 @@ struct DocumentCheck::Run::State
 };
 
 DocumentCheck::Run::Run(const DocumentCheck &check, const StyleSheetModel &model, Options options)
-    : m(std::make_unique<State>(check, model.elements(), std::move(options), formOf(model.form())))
+    : m(std::make_unique<State>(check, model.elements(), std::move(options), formOf(model.form()),
+                                model.sheet().source()))
 {
 }
 
@@ -794,7 +813,7 @@ bool DocumentCheck::Run::step(qint64 budgetMs)
             return false;
     }
     if (m->options.nodes)
-        m->check.checkStatements(m->top, m->out);
+        m->check.checkStatements(m->top, walk.lines, m->out);
     if (walk.hints)
         m->check.checkHints(m->top, walk);
     m->finished = true;

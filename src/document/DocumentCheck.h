@@ -112,19 +112,20 @@ public:
     // The Baseline statuses (for a declaration's tooltip).
     const SupportCheck &support() const { return m_support; }
     SupportCheck &support() { return m_support; }
-    // The finding of each declaration of a node, in order (Kind::None when fine).
-    void checkNode(const ElementNode &node, DocumentForm form,
+    // The finding of each declaration of a node of `sheet`, in order (Kind::None when
+    // fine).
+    void checkNode(const ElementNode &node, const StyleSheet &sheet,
                    std::vector<DeclarationCheck::Finding> &findings) const;
-    // The finding of one declaration of a node.
+    // The finding of one declaration of a node of `sheet`.
     DeclarationCheck::Finding checkDeclaration(const ElementNode &node, int attribute,
-                                               DocumentForm form) const;
+                                               const StyleSheet &sheet) const;
     // The finding of a declaration `name: value` in standard CSS as if it stood in
     // `node` (what an editor would make of a declaration there), on its own.
     DeclarationCheck::Finding checkValue(const ElementNode &node, QStringView name, QStringView value) const;
 
 private:
     struct Walk;
-    void gather(const ElementNode &node) const;
+    void gather(const ElementNode &node, LinePlaces &lines) const;
     // An unknown descriptor of an at-rule with declarations (@font-face...).
     DeclarationCheck::Finding descriptorFinding(const ElementNode &node, int attribute) const;
     void checkTree(const ElementNodes &top, Walk &walk) const;
@@ -132,7 +133,7 @@ private:
     // A selector's pseudo-class or an at-rule outside the Baseline target.
     DeclarationCheck::Finding supportOfNode(const ElementNode &node,
                                             const SupportCheck::Target &target) const;
-    void checkStatements(const ElementNodes &nodes, std::vector<Finding> &out) const;
+    void checkStatements(const ElementNodes &nodes, LinePlaces &lines, std::vector<Finding> &out) const;
     void checkHints(const ElementNodes &top, Walk &walk) const;
     // The custom properties that a value's var() calls without fallback name.
     const QStringList &unfallenVariables(QStringView value) const;

@@ -429,8 +429,8 @@ private:
     {
         const QString indent = indentAfterBreak(separator);
         m_out += separator;
-        if (attribute.comments)
-            for (const QString &comment : *attribute.comments) {
+        if (const QStringList *comments = attribute.comments())
+            for (const QString &comment : *comments) {
                 m_out += comment;
                 m_out += separator == QLatin1String(" ") ? QString(QLatin1Char(' ')) : m_lineBreak + indent;
             }

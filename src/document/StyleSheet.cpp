@@ -5,7 +5,7 @@
 
 // A document holds one of each per declaration and per node: a few bytes more each add
 // megabytes to a large style sheet.
-static_assert(sizeof(void *) != 8 || sizeof(AttributeNode) <= 64);
+static_assert(sizeof(void *) != 8 || sizeof(AttributeNode) <= 48);
 static_assert(sizeof(void *) != 8 || sizeof(ElementNode) <= 152);
 
 AttributeNode::AttributeNode(QStringView name, QStringView value, int picture) : picture(qint16(picture))
@@ -14,17 +14,18 @@ AttributeNode::AttributeNode(QStringView name, QStringView value, int picture) :
 }
 
 AttributeNode::AttributeNode(AttributeNode &&other) noexcept
-    : m_chars(std::exchange(other.m_chars, nullptr)), comments(std::move(other.comments)),
-      finding(std::move(other.finding)), nameLength(std::exchange(other.nameLength, -1)),
-      m_length(std::exchange(other.m_length, 0)), picture(other.picture), edit(other.edit)
+    : m_chars(std::exchange(other.m_chars, nullptr)), m_extras(std::move(other.m_extras)),
+      nameLength(std::exchange(other.nameLength, -1)), picture(other.picture), m_inSource(other.m_inSource),
+      m_findingOnDemand(other.m_findingOnDemand), edit(other.edit)
 {
+    other.m_inSource = false;
+    other.m_findingOnDemand = false;
     copyPlace(other);
 }
 
 void AttributeNode::copyPlace(const AttributeNode &from)
 {
-    line = from.line;
-    column = from.column;
+    at = from.at;
     sourceStart = from.sourceStart;
     nameStart = from.nameStart;
     valueStart = from.valueStart;
@@ -38,10 +39,12 @@ AttributeNode &AttributeNode::operator=(AttributeNode &&other) noexcept
     if (this != &other) {
         releaseText();
         m_chars = std::exchange(other.m_chars, nullptr);
-        m_length = std::exchange(other.m_length, 0);
+        m_inSource = other.m_inSource;
+        other.m_inSource = false;
         nameLength = std::exchange(other.nameLength, -1);
-        comments = std::move(other.comments);
-        finding = std::move(other.finding);
+        m_extras = std::move(other.m_extras);
+        m_findingOnDemand = other.m_findingOnDemand;
+        other.m_findingOnDemand = false;
         copyPlace(other);
         picture = other.picture;
         edit = other.edit;
@@ -54,21 +57,74 @@ void AttributeNode::releaseText()
     if (!inSource())
         delete[] m_chars;
     m_chars = nullptr;
-    m_length = 0;
+    m_inSource = false;
 }
 
 void AttributeNode::setText(QStringView name, QStringView value, bool hasValue)
 {
     // Made before the old text goes: name and value may be views of it.
-    const qsizetype length = name.size() + (hasValue ? value.size() : 0);
-    QChar *chars = length > 0 ? new QChar[size_t(length)] : nullptr;
-    std::copy(name.begin(), name.end(), chars);
-    if (hasValue)
-        std::copy(value.begin(), value.end(), chars + name.size());
+    const qsizetype size = name.size() + (hasValue ? value.size() : 0);
+    QChar *chars = nullptr;
+    if (size > 0) {
+        chars = new QChar[size_t(LengthRoom + size)];
+        const qint32 length = qint32(size);
+        std::memcpy(static_cast<void *>(chars), &length, sizeof length);
+        std::copy(name.begin(), name.end(), chars + LengthRoom);
+        if (hasValue)
+            std::copy(value.begin(), value.end(), chars + LengthRoom + name.size());
+    }
     releaseText();
     m_chars = chars;
-    m_length = qint32(length);
     nameLength = hasValue ? qint32(name.size()) : -1;
+}
+
+void AttributeNode::setComments(std::unique_ptr<QStringList> comments)
+{
+    if (!comments && !m_extras)
+        return;
+    if (!m_extras)
+        m_extras = std::make_unique<Extras>();
+    m_extras->comments = std::move(comments);
+    dropEmptyExtras();
+}
+
+std::unique_ptr<QStringList> AttributeNode::takeComments()
+{
+    if (!m_extras)
+        return {};
+    std::unique_ptr<QStringList> taken = std::move(m_extras->comments);
+    dropEmptyExtras();
+    return taken;
+}
+
+void AttributeNode::setFinding(QString reason)
+{
+    m_findingOnDemand = false;
+    if (reason.isEmpty() && !m_extras)
+        return;
+    if (!m_extras)
+        m_extras = std::make_unique<Extras>();
+    m_extras->finding = std::move(reason);
+    dropEmptyExtras();
+}
+
+void AttributeNode::setFindingOnDemand()
+{
+    setFinding({});
+    m_findingOnDemand = true;
+}
+
+void AttributeNode::takeCommentsAndFindingOf(AttributeNode &other)
+{
+    m_extras = std::move(other.m_extras);
+    m_findingOnDemand = other.m_findingOnDemand;
+    other.m_findingOnDemand = false;
+}
+
+void AttributeNode::dropEmptyExtras()
+{
+    if (m_extras && !m_extras->comments && m_extras->finding.isEmpty())
+        m_extras.reset();
 }
 
 AttributeNode AttributeNode::nameOnly(QStringView name, int picture)
@@ -123,8 +179,8 @@ AttributeNode AttributeNode::clone() const
     AttributeNode copy;
     copy.setText(name(), value(), hasValue());
     copy.picture = picture;
-    if (comments)
-        copy.comments = std::make_unique<QStringList>(*comments);
+    if (const QStringList *own = comments())
+        copy.setComments(std::make_unique<QStringList>(*own));
     copy.copyPlace(*this);
     copy.edit = edit;
     return copy;
@@ -161,6 +217,45 @@ QString DocumentSource::lineBreakOf(QStringView text)
     if (cr > lf && cr > crlf)
         return QStringLiteral("\r");
     return QStringLiteral("\n");
+}
+
+std::vector<qint32> DocumentSource::lineStartsOf(QStringView text)
+{
+    std::vector<qint32> starts{0};
+    const qsizetype n = text.size();
+    const QChar *chars = text.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = chars[i].unicode();
+        if (c == u'\n' || (c == u'\r' && (i + 1 == n || chars[i + 1] != QLatin1Char('\n'))))
+            starts.push_back(qint32(i + 1));
+    }
+    starts.shrink_to_fit();
+    return starts;
+}
+
+LinePlace DocumentSource::placeOf(qint32 at) const
+{
+    return LinePlaces(*this).placeOf(at);
+}
+
+LinePlace LinePlaces::placeOf(qint32 at)
+{
+    if (at < 0)
+        return {};
+    const std::vector<qint32> &starts = *m_starts;
+    if (starts.empty())
+        return {1, at + 1};
+    // Mostly the same line as the last offset asked for, or one a little further on.
+    if (m_line >= starts.size() || at < starts[m_line])
+        m_line = 0;
+    size_t steps = 0;
+    while (m_line + 1 < starts.size() && starts[m_line + 1] <= at && ++steps < 8)
+        ++m_line;
+    if (m_line + 1 < starts.size() && starts[m_line + 1] <= at)
+        m_line =
+            size_t(std::upper_bound(starts.begin() + qsizetype(m_line), starts.end(), at) - starts.begin()) -
+            1;
+    return {int(m_line) + 1, at - starts[m_line] + 1};
 }
 
 ElementNode::~ElementNode()
@@ -336,10 +431,7 @@ void StyleSheet::relabelAttribute(ElementNode *node, int attribute, const QStrin
 {
     AttributeNode &target = node->attributes[size_t(attribute)];
     AttributeNode relabelled = AttributeNode::fromLabel(label, m_form, target.picture);
-    relabelled.line = target.line;
-    relabelled.column = target.column;
-    relabelled.comments = std::move(target.comments);
-    relabelled.finding = std::move(target.finding);
+    relabelled.takeCommentsAndFindingOf(target);
     relabelled.takePlaceOf(target, SourceEdit::Label);
     target = std::move(relabelled);
     touch(node);
@@ -375,7 +467,7 @@ void StyleSheet::deleteAttributes(ElementNode *node)
     if (node->attributes.empty())
         return;
     const int findings = int(std::count_if(node->attributes.begin(), node->attributes.end(),
-                                           [](const AttributeNode &a) { return bool(a.finding); }));
+                                           [](const AttributeNode &a) { return a.hasFinding(); }));
     if (m_observer)
         m_observer->aboutToRemove(node, 0, int(node->attributes.size()) - 1);
     node->attributes.clear();
@@ -389,7 +481,7 @@ void StyleSheet::deleteAttributes(ElementNode *node)
 void StyleSheet::insertAttribute(ElementNode *node, int row, AttributeNode attribute)
 {
     row = std::clamp(row, 0, int(node->attributes.size()));
-    const bool finding = bool(attribute.finding);
+    const bool finding = attribute.hasFinding();
     if (m_observer)
         m_observer->aboutToInsert(node, row, row);
     node->attributes.insert(node->attributes.begin() + row, std::move(attribute));
@@ -409,14 +501,14 @@ AttributeNode StyleSheet::takeAttribute(ElementNode *node, int row)
     touch(node);
     if (m_observer)
         m_observer->removed();
-    if (taken.finding)
+    if (taken.hasFinding())
         countFinding(node, -1);
     return taken;
 }
 
 void StyleSheet::replaceAttribute(ElementNode *node, int row, AttributeNode attribute)
 {
-    const int delta = int(bool(attribute.finding)) - int(bool(node->attributes[size_t(row)].finding));
+    const int delta = int(attribute.hasFinding()) - int(node->attributes[size_t(row)].hasFinding());
     node->attributes[size_t(row)] = std::move(attribute);
     touch(node);
     attributeChanged(node, row, Observer::Change::Label);
@@ -531,16 +623,10 @@ void StyleSheet::countFinding(ElementNode *node, int delta, bool announce)
     }
 }
 
-QString *reasonOnDemand()
+const QString *reasonOnDemand()
 {
-    static QString shared;
+    static const QString shared;
     return &shared;
-}
-
-void FindingDeleter::operator()(QString *reason) const
-{
-    if (reason != reasonOnDemand())
-        delete reason;
 }
 
 void StyleSheet::setFinding(const ElementNode *constNode, int attribute, const QString &reason)
@@ -548,13 +634,11 @@ void StyleSheet::setFinding(const ElementNode *constNode, int attribute, const Q
     // The sheet owns its nodes; the check hands them back as it read them.
     ElementNode *node = const_cast<ElementNode *>(constNode);
     AttributeNode &target = node->attributes[size_t(attribute)];
-    if (reason.isEmpty() ? !target.finding : target.finding && *target.finding == reason)
+    const QString *finding = target.finding();
+    if (reason.isEmpty() ? !finding : finding && *finding == reason)
         return;
-    const int delta = reason.isEmpty() ? -1 : target.finding ? 0 : +1;
-    if (reason.isEmpty())
-        target.finding.reset();
-    else
-        target.finding.reset(new QString(reason));
+    const int delta = reason.isEmpty() ? -1 : finding ? 0 : +1;
+    target.setFinding(reason);
     attributeChanged(node, attribute, Observer::Change::Finding);
     if (delta)
         countFinding(node, delta);
@@ -568,7 +652,7 @@ void StyleSheet::clearFindings(ElementNodes &top)
             return false;
         node.findings = 0;
         for (AttributeNode &attribute : node.attributes)
-            attribute.finding.reset();
+            attribute.clearFinding();
         return true;
     });
 }
@@ -581,9 +665,12 @@ void StyleSheet::replaceFindings(std::vector<FindingMark> marks)
     for (FindingMark &mark : marks) {
         ElementNode *node = const_cast<ElementNode *>(mark.node);
         AttributeNode &target = node->attributes[size_t(mark.attribute)];
-        if ((mark.reason.isEmpty() && !mark.onDemand) || target.finding)
+        if ((mark.reason.isEmpty() && !mark.onDemand) || target.hasFinding())
             continue;
-        target.finding.reset(mark.reason.isEmpty() ? reasonOnDemand() : new QString(std::move(mark.reason)));
+        if (mark.reason.isEmpty())
+            target.setFindingOnDemand();
+        else
+            target.setFinding(std::move(mark.reason));
         countFinding(node, +1, false);
     }
     // One announcement for all: the views show the marks anew.

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <span>
@@ -28,15 +29,16 @@ enum class SourceEdit : quint8 { None, Value, Label };
 // numbers, which the element list's build extends.
 enum NodePicture : int { BlockPicture = -1, AtRulePicture = -2, StatementPicture = -3 };
 
-// Why a browser would drop a declaration, as the check found: a text of its own, or
-// reasonOnDemand(), the one empty text shared by the findings whose reason the check
-// gives again when it is asked (a large sheet's thousands of findings keep no text each).
-struct FindingDeleter
+// The shared empty text of the findings whose reason the check gives again when it is
+// asked (a large sheet's thousands of findings keep no text each).
+const QString *reasonOnDemand();
+
+// Line and column (1-based) of a place in a document's text.
+struct LinePlace
 {
-    void operator()(QString *reason) const;
+    int line = 0; // 0: no place (made in the editor)
+    int column = 0;
 };
-using FindingText = std::unique_ptr<QString, FindingDeleter>;
-QString *reasonOnDemand();
 
 // One declaration. Name and value are kept apart (in one text, the name first), so
 // that no edit ever splits a value at the wrong "=" or ":"; the label is made from
@@ -64,25 +66,25 @@ struct AttributeNode
     {
         if (inSource())
             return QStringView(m_chars + nameStart, nameLength);
-        return nameLength < 0 ? QStringView(m_chars, m_length) : QStringView(m_chars, nameLength);
+        return nameLength < 0 ? ownText() : ownText().first(nameLength);
     }
     QStringView value() const
     {
         if (inSource())
             return QStringView(m_chars + valueStart, valueEnd - valueStart);
-        return nameLength < 0 ? QStringView() : QStringView(m_chars + nameLength, m_length - nameLength);
+        return nameLength < 0 ? QStringView() : ownText().sliced(nameLength);
     }
     // Name and value as the document's source text holds them, kept there instead of in
-    // a text of its own (a declaration of a standard sheet whose name and value read as
+    // a text of their own (a declaration of a standard sheet whose name and value read as
     // written); `source` is that text's characters, which live as long as the node.
     void keepInSource(const QChar *source)
     {
         releaseText();
         m_chars = source;
-        m_length = InSource;
+        m_inSource = true;
     }
     // Whether name and value are read from the source text (see keepInSource).
-    bool inSource() const { return m_length == InSource; }
+    bool inSource() const { return m_inSource; }
     // Name and value read from another text that holds them as they are (the names and
     // values of a document in the editor's own form, kept apart from the rest of its
     // file): `chars` its characters, `nameAt` and `valueAt` their places in it. Only for
@@ -110,28 +112,59 @@ struct AttributeNode
     void takePlaceOf(const AttributeNode &old, SourceEdit edit);
     bool hasSource() const { return sourceStart >= 0; }
 
+    // The comments that stand before it; null when none.
+    const QStringList *comments() const { return m_extras ? m_extras->comments.get() : nullptr; }
+    void setComments(std::unique_ptr<QStringList> comments);
+    std::unique_ptr<QStringList> takeComments();
+
+    // Why a browser would drop it, as the declaration check found; null when it is fine,
+    // reasonOnDemand() for a finding whose reason the check gives when asked.
+    const QString *finding() const
+    {
+        if (m_findingOnDemand)
+            return reasonOnDemand();
+        return m_extras && !m_extras->finding.isEmpty() ? &m_extras->finding : nullptr;
+    }
+    bool hasFinding() const { return finding() != nullptr; }
+    // `reason` empty: no finding.
+    void setFinding(QString reason);
+    void setFindingOnDemand();
+    void clearFinding() { setFinding({}); }
+    // The comments and the finding of `other`, which keeps none.
+    void takeCommentsAndFindingOf(AttributeNode &other);
+
 private:
-    static constexpr qint32 InSource = -1;
+    // What few declarations have: comments before them, a finding with a text of its own.
+    struct Extras
+    {
+        std::unique_ptr<QStringList> comments;
+        QString finding;
+    };
+    // An own text starts with its length, in the room of this many characters.
+    static constexpr qsizetype LengthRoom = sizeof(qint32) / sizeof(QChar);
+    QStringView ownText() const
+    {
+        if (!m_chars)
+            return {};
+        qint32 length = 0;
+        std::memcpy(&length, static_cast<const void *>(m_chars), sizeof length);
+        return QStringView(m_chars + LengthRoom, length);
+    }
     void releaseText();
-    // Line, column, the place in the source and its ";" taken from `from`.
+    void dropEmptyExtras();
+    // The place in the source and its ";" taken from `from`.
     void copyPlace(const AttributeNode &from);
 
-    // The source's characters (inSource), or the declaration's own array of m_length
-    // characters: the name, then the value.
+    // The source's characters (inSource), or the declaration's own array: its length,
+    // then the name, then the value.
     const QChar *m_chars = nullptr;
+    std::unique_ptr<Extras> m_extras;
 
 public:
-    std::unique_ptr<QStringList> comments; // the comments that stand before it
-    // Why a browser would drop it, as the declaration check found; null when it is fine.
-    FindingText finding;
     qint32 nameLength = -1; // -1: no separator, the text is the name
-
-private:
-    qint32 m_length = 0; // the own text's length, or InSource
-
-public:
-    qint32 line = 0; // where the declaration stood in its file (1-based; 0 when made here)
-    qint32 column = 0;
+    // Where its name stood in the text its document was read from (a character offset:
+    // the document's source gives its line and column); -1 when made here.
+    qint32 at = -1;
 
     // Its place in the document's source text (character offsets), for a declaration
     // read from a standard-CSS file; sourceStart -1 for one made in the editor. The
@@ -142,8 +175,14 @@ public:
     qint32 valueStart = 0; // the value without the blanks and comments around it
     qint32 valueEnd = 0;
     qint32 sourceEnd = 0;
-    qint16 picture = 0;     // the value kind
-    bool semicolon = false; // the source ends it with ";"
+    qint16 picture = 0;         // the value kind
+    bool semicolon : 1 = false; // the source ends it with ";"
+
+private:
+    bool m_inSource : 1 = false;
+    bool m_findingOnDemand : 1 = false;
+
+public:
     SourceEdit edit = SourceEdit::None;
 };
 
@@ -172,8 +211,9 @@ struct ElementNode
     std::unique_ptr<QStringList> endComments; // at the end of its block
     int picture = 0;
     int row = 0; // position among its parent's child nodes (or under the root)
-    qint32 line = 0;
-    qint32 column = 0;
+    // Where its label stood in the text its document was read from (a character offset:
+    // the document's source gives its line and column); -1 when made here.
+    qint32 at = -1;
     int findings = 0; // declarations with a finding in it and in its child nodes, at any depth
 
     // Its place in the document's source text, for a node read from a standard-CSS file;
@@ -206,6 +246,9 @@ struct DocumentSource
     DocumentForm form = DocumentForm::Editor; // the form the text was read in
     qint32 tailStart = 0; // after the last top-level item: the rest is written as it stands
     QString lineBreak = QStringLiteral("\n"); // the text's most common line break, for new text
+    // Where the lines of the text begin (the first at 0), kept in either form: the nodes
+    // and declarations keep one offset into the text instead of a line and a column.
+    std::vector<qint32> lineStarts;
     // Of a document read in the editor's own form, which Save does not copy through: the
     // names and values of the declarations read as written, which take them from here
     // (one text instead of one per declaration), each distinct name once. Empty for
@@ -215,6 +258,24 @@ struct DocumentSource
 
     // The most common line break of a text (LF, CR LF or CR); LF for a text without any.
     static QString lineBreakOf(QStringView text);
+    // Where the lines of a text begin; a line ends at LF, CR LF or a CR alone, as the
+    // code window shows the text.
+    static std::vector<qint32> lineStartsOf(QStringView text);
+    // Line and column of an offset into the text (`at` of a node or declaration).
+    LinePlace placeOf(qint32 at) const;
+};
+
+// Lines and columns of offsets asked for mostly in increasing order (a walk over the
+// document in file order), each found from the one before.
+class LinePlaces
+{
+public:
+    explicit LinePlaces(const DocumentSource &source) : m_starts(&source.lineStarts) {}
+    LinePlace placeOf(qint32 at);
+
+private:
+    const std::vector<qint32> *m_starts;
+    size_t m_line = 0; // the line of the last offset asked for (0-based)
 };
 
 // Calls `visit` for every node of `top` and the nodes they hold, at any depth, in file

@@ -112,10 +112,11 @@ void StyleSheetModel::setFindingMarkProvider(std::function<QVariant(int, int)> p
 
 QString StyleSheetModel::findingReason(const QModelIndex &index, const AttributeNode &attribute) const
 {
-    if (!attribute.finding)
+    const QString *finding = attribute.finding();
+    if (!finding)
         return {};
-    if (attribute.finding.get() != reasonOnDemand() || !m_reasonOf)
-        return *attribute.finding;
+    if (finding != reasonOnDemand() || !m_reasonOf)
+        return *finding;
     return m_reasonOf(*static_cast<const ElementNode *>(index.internalPointer()), index.row());
 }
 
@@ -271,8 +272,8 @@ QVariant StyleSheetModel::data(const QModelIndex &index, int role) const
         case Qt::EditRole:
             return node.label(m_sheet.form());
         case Qt::ToolTipRole: {
-            QString tip = tooltipOf(node.label(m_sheet.form()), node.comments.get());
-            if (node.finding)
+            QString tip = tooltipOf(node.label(m_sheet.form()), node.comments());
+            if (node.hasFinding())
                 tip += QLatin1Char('\n') + findingReason(index, node);
             const QString support =
                 m_supportNote && node.hasValue() ? m_supportNote(node.name(), node.value()) : QString();
@@ -285,11 +286,11 @@ QVariant StyleSheetModel::data(const QModelIndex &index, int role) const
         case KindRole:
             return -1;
         case FindingRole:
-            return node.finding ? QVariant(findingReason(index, node)) : QVariant();
+            return node.hasFinding() ? QVariant(findingReason(index, node)) : QVariant();
         case Qt::FontRole:
-            return node.finding ? findingMark(role, node.picture) : QVariant();
+            return node.hasFinding() ? findingMark(role, node.picture) : QVariant();
         case Qt::DecorationRole:
-            if (node.finding && m_findingMark)
+            if (node.hasFinding() && m_findingMark)
                 return findingMark(role, node.picture);
             return m_decoration ? m_decoration(node.picture) : QVariant();
         default:

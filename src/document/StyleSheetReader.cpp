@@ -280,11 +280,8 @@ private:
         node->label = sharedLabel(std::move(label));
         // Only a node that is kept needs its place; a check that keeps nothing would
         // pay for a walk over the whole text.
-        if (m_keep) {
-            const auto [line, column] = place(position);
-            node->line = line;
-            node->column = column;
-        }
+        if (m_keep)
+            node->at = qint32(position);
         switch (kind) {
         case NodeKind::Block:
             node->picture = BlockPicture;
@@ -987,10 +984,8 @@ private:
         if (!m_keep)
             return;
         attribute.picture |= kindOf(attribute.name());
-        const auto [line, column] = place(position);
-        attribute.line = line;
-        attribute.column = column;
-        attribute.comments = std::move(pending);
+        attribute.at = qint32(position);
+        attribute.setComments(std::move(pending));
         const qsizetype end = significantEnd(0, m_items.size(), position);
         attribute.sourceStart = qint32(itemStart);
         attribute.nameStart = qint32(position);
@@ -1050,7 +1045,7 @@ private:
             settled.picture = kindOf(settled.hasValue() ? settled.name() : QStringView());
             // It keeps its place in the text: unedited, it is written as it stands there.
             settled.takePlaceOf(attribute, SourceEdit::None);
-            settled.comments = std::move(attribute.comments);
+            settled.setComments(attribute.takeComments());
             attribute = std::move(settled);
         }
     }
@@ -1104,6 +1099,8 @@ private:
     // rule stand first.
     void arrange()
     {
+        // Room for every top-level node at once, not twice the room a doubling leaves.
+        m_nodes.reserve(m_nodes.size() + m_topLevel.size());
         if (form() == DocumentForm::Standard) {
             // A rule for a catalogue selector shows that selector's picture.
             for (auto &node : m_topLevel) {
@@ -1170,17 +1167,16 @@ private:
                 target.comments = std::move(node->comments);
             else if (!node->attributes.empty()) {
                 // Placed before the first declaration it came with.
-                auto &first = node->attributes.front().comments;
-                if (first)
-                    node->comments->append(*first);
-                first = std::move(node->comments);
+                AttributeNode &first = node->attributes.front();
+                if (const QStringList *own = first.comments())
+                    node->comments->append(*own);
+                first.setComments(std::move(node->comments));
             } else {
                 addEndComments(target, std::move(node->comments));
             }
         }
         if (target.attributes.empty()) {
-            target.line = node->line;
-            target.column = node->column;
+            target.at = node->at;
         }
         for (AttributeNode &attribute : node->attributes)
             target.attributes.push_back(std::move(attribute));
@@ -1374,6 +1370,7 @@ bool StyleSheetReader::readContent(Document &document, Catalogue &catalogue, con
     content.source = {};
     content.source.form = parser.form();
     content.source.lineBreak = DocumentSource::lineBreakOf(text);
+    content.source.lineStarts = DocumentSource::lineStartsOf(text);
     if (content.source.isStandard()) {
         content.source.text = text;
         content.source.tailStart = qint32(parser.tailStart());

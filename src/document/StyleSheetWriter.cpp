@@ -94,7 +94,7 @@ private:
         const qsizetype separator = m_form == DocumentForm::Editor ? 1 : 2; // "=" or ": "
         for (const AttributeNode &attribute : node.attributes)
             size += attribute.name().size() + attribute.value().size() + separator + 2 +
-                    sizeOf(attribute.comments.get(), 0);
+                    sizeOf(attribute.comments(), 0);
         return size;
     }
 
@@ -145,7 +145,7 @@ private:
         const size_t last = node.attributes.size() - 1;
         for (size_t i = 0; i <= last; ++i) {
             const AttributeNode &attribute = node.attributes[i];
-            appendInline(text, attribute.comments.get());
+            appendInline(text, attribute.comments());
             text += attribute.name();
             if (attribute.hasValue()) {
                 text += m_form == DocumentForm::Editor ? QLatin1String("=") : QLatin1String(": ");

@@ -63,7 +63,7 @@ void dumpHead(QString &out, const ElementNode &node, int depth, DocumentForm for
     const QString indent(depth, QLatin1Char('\t'));
     out += indent + kindMark(node) + QLatin1Char('\t') + TreeDump::escaped(node.label) + QLatin1Char('\n');
     for (const AttributeNode &attribute : node.attributes) {
-        dumpComments(out, attribute.comments.get(), depth + 1);
+        dumpComments(out, attribute.comments(), depth + 1);
         out += indent + QLatin1Char('\t') + QString::number(attribute.picture) + QLatin1Char('\t') +
                TreeDump::escaped(attribute.label(form)) + QLatin1Char('\n');
     }

@@ -186,12 +186,12 @@ void CheckMarks::forgetDocumentFindings()
 
 QString CheckMarks::reasonOf(const ElementNode &node, int attribute)
 {
-    return ready() ? m_check.checkDeclaration(node, attribute, m_model.form()).reason : QString();
+    return ready() ? m_check.checkDeclaration(node, attribute, m_model.sheet()).reason : QString();
 }
 
 void CheckMarks::checkDeclaration(const ElementNode *node, int attribute)
 {
-    const DeclarationCheck::Finding finding = m_check.checkDeclaration(*node, attribute, m_model.form());
+    const DeclarationCheck::Finding finding = m_check.checkDeclaration(*node, attribute, m_model.sheet());
     m_model.sheet().setFinding(node, attribute, finding ? finding.reason : QString());
 }
 
@@ -199,7 +199,7 @@ void CheckMarks::checkNode(const ElementNode *node)
 {
     if (node->attributes.empty())
         return;
-    m_check.checkNode(*node, m_model.form(), m_findings);
+    m_check.checkNode(*node, m_model.sheet(), m_findings);
     for (size_t i = 0; i < m_findings.size(); ++i)
         m_model.sheet().setFinding(node, int(i), m_findings[i] ? m_findings[i].reason : QString());
 }
@@ -265,10 +265,10 @@ void CheckMarks::declarationsChanged(const QModelIndex &first, const QModelIndex
     // A renamed declaration may leave an earlier one of its old name marked as
     // overridden by it: the earlier marked ones are checked again, in one pass.
     const auto begin = node->attributes.begin();
-    if (std::any_of(begin, begin + row, [](const AttributeNode &a) { return bool(a.finding); })) {
-        m_check.checkNode(*node, m_model.form(), m_findings);
+    if (std::any_of(begin, begin + row, [](const AttributeNode &a) { return a.hasFinding(); })) {
+        m_check.checkNode(*node, m_model.sheet(), m_findings);
         for (int i = 0; i < row; ++i)
-            if (node->attributes[size_t(i)].finding)
+            if (node->attributes[size_t(i)].hasFinding())
                 m_model.sheet().setFinding(node, i,
                                            m_findings[size_t(i)] ? m_findings[size_t(i)].reason : QString());
     }

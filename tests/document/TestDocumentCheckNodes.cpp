@@ -60,6 +60,17 @@ private slots:
             << false
             << QStringList{QStringLiteral("2:1 ignored-statement"), QStringLiteral("3:1 ignored-statement"),
                            QStringLiteral("4:1 ignored-statement")};
+        // A line ends at LF, CR LF or a CR alone.
+        QTest::newRow("line breaks of every kind")
+            << "a { color: red }\r@import url(a.css);\n@namespace svg url(x);\r\n\r  @charset \"utf-8\";"
+            << false
+            << QStringList{QStringLiteral("2:1 ignored-statement"), QStringLiteral("3:1 ignored-statement"),
+                           QStringLiteral("5:3 ignored-statement")};
+        // The editor's own form: a rule's declarations go to the first rule of the same
+        // catalogue selector, and keep the places they were read at.
+        QTest::newRow("editor form, merged rules")
+            << "P {colr=red}\n.x {top=0}\nP {left=0; colr=blue}" << false
+            << QStringList{QStringLiteral("1:4 unknown"), QStringLiteral("3:12 unknown")};
         QTest::newRow("@import after @namespace") << "@namespace svg url(x);\r\n@import url(a.css);" << false
                                                   << QStringList{QStringLiteral("2:1 ignored-statement")};
         QTest::newRow("an unknown at-rule ends nothing")
@@ -114,7 +125,8 @@ private slots:
                "VAR(--unknown); bottom: var(--known, var(--unknown)); content: \"var(--unknown)\"; width: "
                "var(--known,1px) }"
             << true
-            << QStringList{QStringLiteral("2:27 undefined-variable"), QStringLiteral("2:56 undefined-variable"),
+            << QStringList{QStringLiteral("2:27 undefined-variable"),
+                           QStringLiteral("2:56 undefined-variable"),
                            QStringLiteral("2:79 undefined-variable")};
         QTest::newRow("var() in a sheet without custom properties")
             << ".a { top: var(--x) }" << true << QStringList();
@@ -214,9 +226,10 @@ private slots:
             if (node->kind == NodeKind::AtRule)
                 fontFace = node.get();
         QVERIFY(fontFace);
-        const DeclarationCheck::Finding finding = m_check.checkDeclaration(*fontFace, 1, document.form());
+        const DeclarationCheck::Finding finding =
+            m_check.checkDeclaration(*fontFace, 1, document.elements().sheet());
         QCOMPARE(finding.kind, DeclarationCheck::Kind::UnknownDescriptor);
-        QVERIFY(!m_check.checkDeclaration(*fontFace, 0, document.form()));
+        QVERIFY(!m_check.checkDeclaration(*fontFace, 0, document.elements().sheet()));
     }
 };
 
