@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
-#include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -44,6 +43,10 @@ protected:
     {
         if (action == MoveHome || action == MoveEnd)
             modifiers |= Qt::ControlModifier;
+        // The last finding, not the last of the rows shown so far.
+        if (action == MoveEnd)
+            while (model()->canFetchMore({}))
+                model()->fetchMore({});
         return QTableView::moveCursor(action, modifiers);
     }
 };
@@ -54,6 +57,10 @@ protected:
 // thousands), its label read from the document when it shows. A node is kept by its
 // path, which outlives an edit; the list is checked anew soon after each edit. The
 // paths of all rows stand one after the other in one array.
+//
+// The rows are sorted and filtered here, as the user chose, through one array of their
+// numbers in the order shown. The table learns of them a thousand at a time, as it is
+// scrolled to the end of those it has: it keeps a record per row it knows of.
 class ProblemsPane::Rows : public QAbstractTableModel
 {
 public:
@@ -62,16 +69,19 @@ public:
         // Where the node's path in the tree stands in the paths; it ends where the next
         // row's starts.
         quint32 pathStart = 0;
-        int attribute = -1; // the declaration's row; -1 for the node itself
-        int line = 0;       // kept: the list is sorted by it, and sorts anew on each check
+        int line = 0; // kept: the list is sorted by it, and sorts anew on each check
         // The reason: 1 + its place in the reasons; 0 for a finding whose reason the
         // check gives again (reasonsOnDemand), asked for when the row shows and kept
         // from then on. (A sheet may have hundreds of thousands of those.)
         mutable quint32 reason = 0;
-        DeclarationCheck::Kind kind = DeclarationCheck::Kind::None;
+        // The declaration's row; -1 for the node itself (and for a declaration past
+        // MaxAttribute in a rule, which is shown as its rule).
+        qint32 attribute : 24 = -1;
+        DeclarationCheck::Kind kind : 8 = DeclarationCheck::Kind::None;
+        static constexpr int MaxAttribute = (1 << 23) - 1;
     };
     // A large sheet's list holds hundreds of thousands of rows.
-    static_assert(sizeof(Row) <= 20);
+    static_assert(sizeof(Row) <= 16);
     using ReasonOf = std::function<QString(const ElementNode &node, int attribute)>;
 
     Rows(const StyleSheetModel &model, ReasonOf reasonOf, QObject *parent)
@@ -85,9 +95,42 @@ public:
         m_rows = std::move(rows);
         m_paths = std::move(paths);
         m_reasons = std::move(reasons);
+        arrange();
         endResetModel();
     }
-    const Row &row(int row) const { return m_rows[size_t(row)]; }
+    // The row shown at `shown`.
+    const Row &row(int shown) const { return m_rows[m_order[size_t(shown)]]; }
+    // Only the findings of `kind` (None: all).
+    void setKindFilter(DeclarationCheck::Kind kind)
+    {
+        if (kind == m_kind)
+            return;
+        beginResetModel();
+        m_kind = kind;
+        arrange();
+        endResetModel();
+    }
+    void sort(int column, Qt::SortOrder order) override
+    {
+        beginResetModel();
+        m_sortColumn = column;
+        m_sortOrder = order;
+        arrange();
+        endResetModel();
+    }
+    bool canFetchMore(const QModelIndex &parent) const override
+    {
+        return !parent.isValid() && m_known < m_order.size();
+    }
+    void fetchMore(const QModelIndex &parent) override
+    {
+        if (!canFetchMore(parent))
+            return;
+        const size_t more = std::min(m_order.size(), m_known + FetchStep);
+        beginInsertRows({}, int(m_known), int(more) - 1);
+        m_known = more;
+        endInsertRows();
+    }
     std::span<const int> pathOf(const Row &row) const
     {
         const size_t next = size_t(&row - m_rows.data()) + 1;
@@ -97,7 +140,7 @@ public:
 
     int rowCount(const QModelIndex &parent = {}) const override
     {
-        return parent.isValid() ? 0 : int(m_rows.size());
+        return parent.isValid() ? 0 : int(m_known);
     }
     int columnCount(const QModelIndex &parent = {}) const override
     {
@@ -107,7 +150,7 @@ public:
     {
         if (!index.isValid() || role != Qt::DisplayRole)
             return {};
-        const Row &row = m_rows[size_t(index.row())];
+        const Row &row = this->row(index.row());
         switch (index.column()) {
         case KindColumn:
             return kindTitle(row.kind);
@@ -130,6 +173,51 @@ public:
     }
 
 private:
+    static constexpr size_t FetchStep = 1000;
+
+    // The order shown, of the rows the filter keeps; the table knows of the first of them.
+    void arrange()
+    {
+        m_order.clear();
+        for (size_t i = 0; i < m_rows.size(); ++i)
+            if (m_kind == DeclarationCheck::Kind::None || m_rows[i].kind == m_kind)
+                m_order.push_back(quint32(i));
+        // In check order until sorted; equal keys keep that order.
+        const auto sortBy = [this](const auto &keyOf) {
+            using Key = decltype(keyOf(m_rows.front()));
+            std::vector<Key> keys;
+            keys.reserve(m_rows.size());
+            for (const Row &row : m_rows)
+                keys.push_back(keyOf(row));
+            if (m_sortOrder == Qt::AscendingOrder)
+                std::stable_sort(m_order.begin(), m_order.end(),
+                                 [&keys](quint32 a, quint32 b) { return keys[a] < keys[b]; });
+            else
+                std::stable_sort(m_order.begin(), m_order.end(),
+                                 [&keys](quint32 a, quint32 b) { return keys[b] < keys[a]; });
+        };
+        if (!m_rows.empty()) {
+            switch (m_sortColumn) {
+            case KindColumn:
+                sortBy([](const Row &row) { return kindTitle(row.kind); });
+                break;
+            case LineColumn:
+                sortBy([](const Row &row) { return row.line; });
+                break;
+            case LabelColumn:
+                sortBy([this](const Row &row) { return label(row); });
+                break;
+            case ReasonColumn:
+                sortBy([this](const Row &row) { return reason(row); });
+                break;
+            default:
+                break;
+            }
+        }
+        m_order.shrink_to_fit();
+        m_known = std::min(m_order.size(), FetchStep);
+    }
+
     QString reason(const Row &row) const
     {
         if (row.reason == 0 && row.attribute >= 0 && DocumentCheck::givenAgain(row.kind) && m_model) {
@@ -165,33 +253,12 @@ private:
     std::vector<Row> m_rows;
     std::vector<int> m_paths;
     mutable std::vector<QString> m_reasons;
+    std::vector<quint32> m_order; // the rows shown, in the order shown
+    size_t m_known = 0;           // how many of them the table knows of
+    DeclarationCheck::Kind m_kind = DeclarationCheck::Kind::None;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };
-
-namespace {
-
-// The rows sorted and filtered as the user chose. By line, the order the list takes
-// anew after each check, they are compared by their numbers, not through their texts.
-class SortedRows : public QSortFilterProxyModel
-{
-public:
-    using LineOf = std::function<int(int sourceRow)>;
-    SortedRows(LineOf lineOf, QObject *parent) : QSortFilterProxyModel(parent), m_lineOf(std::move(lineOf)) {}
-
-protected:
-    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
-
-private:
-    LineOf m_lineOf;
-};
-
-} // namespace
-
-bool SortedRows::lessThan(const QModelIndex &left, const QModelIndex &right) const
-{
-    if (left.column() == LineColumn && right.column() == LineColumn)
-        return m_lineOf(left.row()) < m_lineOf(right.row());
-    return QSortFilterProxyModel::lessThan(left, right);
-}
 
 QString ProblemsPane::kindTitle(DeclarationCheck::Kind kind)
 {
@@ -305,15 +372,12 @@ ProblemsPane::ProblemsPane(StyleSheetModel &model, CheckMarks &marks, QWidget *p
     m_rows = new Rows(
         m_model, [this](const ElementNode &node, int attribute) { return m_marks.reasonOf(node, attribute); },
         this);
-    m_sorted = new SortedRows([rows = m_rows](int row) { return rows->row(row).line; }, this);
-    m_sorted->setSourceModel(m_rows);
-    m_sorted->setFilterKeyColumn(KindColumn);
-    // A table, not a tree: it keeps no record per row, and a large sheet may have tens
+    // A table, not a tree: it keeps the least per row, and a large sheet may have tens
     // of thousands of findings. It reads as a list: rows of one line's height, no grid,
     // no row numbers, the whole row selected, Tab leaving it.
     m_view = new FindingTable;
     m_view->setObjectName(QStringLiteral("ProblemList"));
-    m_view->setModel(m_sorted);
+    m_view->setModel(m_rows);
     m_view->setShowGrid(false);
     m_view->setWordWrap(false);
     m_view->setTabKeyNavigation(false);
@@ -481,7 +545,13 @@ void ProblemsPane::showFindings(std::vector<DocumentCheck::Finding> findings)
             reasons.push_back(std::move(finding.reason));
             reason = quint32(reasons.size());
         }
-        rows.push_back({quint32(pathStart), finding.attribute, finding.line, reason, finding.kind});
+        Rows::Row row;
+        row.pathStart = quint32(pathStart);
+        row.line = finding.line;
+        row.reason = reason;
+        row.attribute = finding.attribute <= Rows::Row::MaxAttribute ? finding.attribute : -1;
+        row.kind = finding.kind;
+        rows.push_back(row);
         if (DeclarationCheck::isHint(finding.kind))
             ++hints;
     }
@@ -503,19 +573,18 @@ void ProblemsPane::showChecking()
 
 void ProblemsPane::applyFilter()
 {
+    // The kinds stand in the list in their order, after "All kinds".
     const int chosen = m_kinds->currentIndex();
-    if (chosen <= 0)
-        m_sorted->setFilterFixedString(QString());
-    else
-        m_sorted->setFilterRegularExpression(QRegularExpression(
-            QLatin1Char('^') + QRegularExpression::escape(m_kinds->currentText()) + QLatin1Char('$')));
+    m_rows->setKindFilter(
+        chosen <= 0 ? DeclarationCheck::Kind::None
+                    : DeclarationCheck::Kind(int(DeclarationCheck::Kind::UnknownProperty) + chosen - 1));
 }
 
 void ProblemsPane::rowChosen(const QModelIndex &current)
 {
     if (!current.isValid())
         return;
-    const Rows::Row &row = m_rows->row(m_sorted->mapToSource(current).row());
+    const Rows::Row &row = m_rows->row(current.row());
     const ElementNode *node = m_model.sheet().nodeAt(m_rows->pathOf(row));
     if (!node)
         return;

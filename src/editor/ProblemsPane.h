@@ -11,7 +11,6 @@
 class CheckMarks;
 class QComboBox;
 class QLabel;
-class QSortFilterProxyModel;
 class QTimer;
 class QToolButton;
 class QTableView;
@@ -80,7 +79,6 @@ private:
     StyleSheetModel &m_model;
     CheckMarks &m_marks;
     Rows *m_rows = nullptr;
-    QSortFilterProxyModel *m_sorted = nullptr;
     QTableView *m_view = nullptr;
     QComboBox *m_kinds = nullptr;
     QToolButton *m_hintsButton = nullptr;

@@ -130,6 +130,45 @@ private slots:
                  findNode(*form, QStringLiteral("P"), QStringLiteral("display: flexx")));
     }
 
+    // A long list: the table learns of its rows a thousand at a time, as it scrolls to the
+    // end of those it has; End goes to the last finding, and a sort orders all of them.
+    void longListShownInSteps()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("long.css"));
+        QByteArray text;
+        for (int i = 1; i <= 2500; ++i)
+            text += ".r" + QByteArray::number(i) + " { colr: red }\n";
+        writeFile(path, text);
+        const auto form = startMainWindow(path);
+        QVERIFY(form);
+        auto *pane = form->findChild<ProblemsPane *>();
+        auto *view = pane->findChild<QTableView *>(QStringLiteral("ProblemList"));
+        QVERIFY(view);
+        QTRY_COMPARE(pane->problemCount(), 2500);
+        QCOMPARE(view->model()->rowCount(), 1000);
+        QVERIFY(view->model()->canFetchMore({}));
+
+        view->setFocus();
+        view->setCurrentIndex(view->model()->index(0, 0));
+        QTest::keyClick(view, Qt::Key_End);
+        QCOMPARE(view->model()->rowCount(), 2500);
+        QCOMPARE(view->currentIndex().row(), 2499);
+        QCOMPARE(view->currentIndex().siblingAtColumn(1).data().toInt(), 2500);
+        QCOMPARE(form->Elements->currentIndex(),
+                 findNode(*form, QStringLiteral(".r2500"), QStringLiteral("colr: red")));
+
+        // Sorted the other way: the last line first, over every row, not those shown.
+        view->sortByColumn(1, Qt::DescendingOrder);
+        QCOMPARE(view->model()->index(0, 1).data().toInt(), 2500);
+        QCOMPARE(view->model()->rowCount(), 1000);
+        // Filtered to a kind none has: no rows, nothing more to learn of.
+        auto *kinds = pane->findChild<QComboBox *>(QStringLiteral("ProblemKinds"));
+        kinds->setCurrentIndex(kinds->findText(QStringLiteral("Selector")));
+        QCOMPARE(view->model()->rowCount(), 0);
+        QVERIFY(!view->model()->canFetchMore({}));
+    }
+
     // A read is checked once for the tree's marks and the list together: as the read
     // ends, before any event is handled, the list shows the new sheet's findings and
     // starts no check of its own, and the tree has its marks.
