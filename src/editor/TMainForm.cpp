@@ -233,6 +233,9 @@ void TMainForm::createLayout()
 
     // Every finding of the check, below the trees; choosing one selects its node.
     Problems = new ProblemsPane(m_document.elements(), *m_marks);
+    // A large read's check goes on after the tree is shown; when it is over (the list
+    // above has taken its findings), its working lists are gone too.
+    connect(m_marks, &CheckMarks::documentChecked, this, [] { ProcessMemory::giveBackFreedMemory(); });
     connect(Problems, &ProblemsPane::chosen, this, [this](const QModelIndex &index) {
         Elements->scrollTo(index);
         Elements->setCurrentIndex(index);
@@ -1536,7 +1539,8 @@ void TMainForm::DeleteProperty1Click()
 
 void TMainForm::EditLabel1Click()
 {
-    QAbstractItemView *tree = Properties->hasFocus() ? static_cast<QAbstractItemView *>(Properties) : Elements;
+    QAbstractItemView *tree =
+        Properties->hasFocus() ? static_cast<QAbstractItemView *>(Properties) : Elements;
     const QModelIndex current = tree->currentIndex();
     if (!current.isValid())
         return;
