@@ -673,20 +673,23 @@ void DocumentCheck::checkHints(const ElementNodes &top, Walk &walk) const
     // The rules of a context by their selector, simplified: by its hash, the selectors
     // compared on a match.
     QMultiHash<size_t, const ElementNode *> selectors;
-    // One reason text per earlier line: a sheet that repeats itself names the same first
-    // rules again and again, and its findings then share their texts.
-    QHash<int, QString> sameAsLine;
+    // One reason text per earlier rule: a sheet that repeats itself names the same first
+    // rules again and again, and its findings then share their texts. The earlier rules'
+    // lines are found apart from the walk's, which goes on in file order.
+    QHash<const ElementNode *, QString> sameAs;
+    LinePlaces earlierLines = walk.lines;
     // Room for a hint per rule at once: a sheet that repeats itself has tens of thousands
     // of them, and growing the findings step by step copies them and touches new memory
     // again and again.
     if (walk.duplicateHint || walk.emptyHint)
         walk.out.reserve(walk.out.size() + walk.readRules);
-    const auto sameSelectorReason = [&sameAsLine](int line) {
-        if (line <= 0)
-            return QStringLiteral("the same selector as an earlier rule in this context");
-        QString &reason = sameAsLine[line];
-        if (reason.isEmpty())
-            reason = QStringLiteral("the same selector as line %1 in this context").arg(line);
+    const auto sameSelectorReason = [&sameAs, &earlierLines](const ElementNode *earlier) {
+        QString &reason = sameAs[earlier];
+        if (reason.isEmpty()) {
+            const int line = earlierLines.placeOf(earlier->at).line;
+            reason = line > 0 ? QStringLiteral("the same selector as line %1 in this context").arg(line)
+                              : QStringLiteral("the same selector as an earlier rule in this context");
+        }
         return reason;
     };
     while (!contexts.empty()) {
@@ -709,10 +712,9 @@ void DocumentCheck::checkHints(const ElementNodes &top, Walk &walk) const
                            !sameSimplified((*seen)->label, node->label))
                         ++seen;
                     if (seen != selectors.cend() && seen.key() == key) {
-                        const int earlier = walk.lines.placeOf((*seen)->at).line;
                         const LinePlace place = walk.lines.placeOf(node->at);
                         walk.out.push_back({node.get(), -1, place.line, place.column, Kind::DuplicateSelector,
-                                            sameSelectorReason(earlier)});
+                                            sameSelectorReason(*seen)});
                     } else
                         selectors.insert(key, node.get());
                 }

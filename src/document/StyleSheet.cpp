@@ -195,6 +195,31 @@ void AttributeNode::takePlaceOf(const AttributeNode &old, SourceEdit how)
     edit = std::max(old.edit, how);
 }
 
+QString DocumentSource::lineBreakOf(QStringView text, const std::vector<qint32> &lineStarts)
+{
+    // The character before each line's start ends the line before.
+    qsizetype lf = 0, crlf = 0, cr = 0;
+    for (size_t line = 1; line < lineStarts.size(); ++line) {
+        const qsizetype start = lineStarts[line];
+        if (text[start - 1] == QLatin1Char('\r'))
+            ++cr;
+        else if (start >= 2 && text[start - 2] == QLatin1Char('\r'))
+            ++crlf;
+        else
+            ++lf;
+    }
+    return mostCommon(lf, crlf, cr);
+}
+
+QString DocumentSource::mostCommon(qsizetype lf, qsizetype crlf, qsizetype cr)
+{
+    if (crlf > lf && crlf >= cr)
+        return QStringLiteral("\r\n");
+    if (cr > lf && cr > crlf)
+        return QStringLiteral("\r");
+    return QStringLiteral("\n");
+}
+
 QString DocumentSource::lineBreakOf(QStringView text)
 {
     qsizetype lf = 0, crlf = 0, cr = 0;
@@ -212,11 +237,7 @@ QString DocumentSource::lineBreakOf(QStringView text)
             }
         }
     }
-    if (crlf > lf && crlf >= cr)
-        return QStringLiteral("\r\n");
-    if (cr > lf && cr > crlf)
-        return QStringLiteral("\r");
-    return QStringLiteral("\n");
+    return mostCommon(lf, crlf, cr);
 }
 
 std::vector<qint32> DocumentSource::lineStartsOf(QStringView text)
@@ -238,7 +259,7 @@ LinePlace DocumentSource::placeOf(qint32 at) const
     return LinePlaces(*this).placeOf(at);
 }
 
-LinePlace LinePlaces::placeOf(qint32 at)
+LinePlace LinePlaces::seek(qint32 at)
 {
     if (at < 0)
         return {};

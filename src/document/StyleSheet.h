@@ -258,11 +258,16 @@ struct DocumentSource
 
     // The most common line break of a text (LF, CR LF or CR); LF for a text without any.
     static QString lineBreakOf(QStringView text);
+    // The same, from where the text's lines begin (lineStartsOf), without reading it all.
+    static QString lineBreakOf(QStringView text, const std::vector<qint32> &lineStarts);
     // Where the lines of a text begin; a line ends at LF, CR LF or a CR alone, as the
     // code window shows the text.
     static std::vector<qint32> lineStartsOf(QStringView text);
     // Line and column of an offset into the text (`at` of a node or declaration).
     LinePlace placeOf(qint32 at) const;
+
+private:
+    static QString mostCommon(qsizetype lf, qsizetype crlf, qsizetype cr);
 };
 
 // Lines and columns of offsets asked for mostly in increasing order (a walk over the
@@ -271,9 +276,18 @@ class LinePlaces
 {
 public:
     explicit LinePlaces(const DocumentSource &source) : m_starts(&source.lineStarts) {}
-    LinePlace placeOf(qint32 at);
+    LinePlace placeOf(qint32 at)
+    {
+        // Mostly on the line of the offset asked for before.
+        const std::vector<qint32> &starts = *m_starts;
+        if (at >= 0 && m_line < starts.size() && at >= starts[m_line] &&
+            (m_line + 1 == starts.size() || at < starts[m_line + 1]))
+            return {int(m_line) + 1, at - starts[m_line] + 1};
+        return seek(at);
+    }
 
 private:
+    LinePlace seek(qint32 at);
     const std::vector<qint32> *m_starts;
     size_t m_line = 0; // the line of the last offset asked for (0-based)
 };

@@ -1369,8 +1369,8 @@ bool StyleSheetReader::readContent(Document &document, Catalogue &catalogue, con
     content.form = parser.form();
     content.source = {};
     content.source.form = parser.form();
-    content.source.lineBreak = DocumentSource::lineBreakOf(text);
     content.source.lineStarts = DocumentSource::lineStartsOf(text);
+    content.source.lineBreak = DocumentSource::lineBreakOf(text, content.source.lineStarts);
     if (content.source.isStandard()) {
         content.source.text = text;
         content.source.tailStart = qint32(parser.tailStart());

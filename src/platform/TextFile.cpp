@@ -12,6 +12,9 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -287,6 +290,24 @@ Utf8Text decodeUtf8(QByteArrayView bytes, TextFile::LineBreaks lineBreaks)
                         QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     qsizetype i = 0;
     while (i < n) {
+#if defined(__SSE2__)
+        // Sixteen bytes at a time while they are ASCII and hold no line break to change:
+        // each widened to its character in two stores.
+        while (i + 16 <= n) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+            int stop = _mm_movemask_epi8(chunk);
+            if (makeCrLf)
+                stop |= _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n')),
+                                                       _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\r'))));
+            if (stop)
+                break;
+            const __m128i zero = _mm_setzero_si128();
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_unpacklo_epi8(chunk, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8), _mm_unpackhi_epi8(chunk, zero));
+            out += 16;
+            i += 16;
+        }
+#endif
         // Eight bytes at a time while they are ASCII and hold no line break to change.
         while (i + 8 <= n) {
             quint64 word;
