@@ -720,7 +720,7 @@ void DocumentCheck::checkHints(const ElementNodes &top, Walk &walk) const
                 }
             }
             if (!node->children.empty())
-                contexts.push_back({node.get(), &node->children});
+                contexts.push_back({node.get(), &node->children.nodes()});
         }
     }
 }

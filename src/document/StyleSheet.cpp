@@ -6,7 +6,7 @@
 // A document holds one of each per declaration and per node: a few bytes more each add
 // megabytes to a large style sheet.
 static_assert(sizeof(void *) != 8 || sizeof(AttributeNode) <= 48);
-static_assert(sizeof(void *) != 8 || sizeof(ElementNode) <= 152);
+static_assert(sizeof(void *) != 8 || sizeof(ElementNode) <= 128);
 
 AttributeNode::AttributeNode(QStringView name, QStringView value, int picture) : picture(qint16(picture))
 {
@@ -281,7 +281,7 @@ LinePlace LinePlaces::seek(qint32 at)
 
 ElementNode::~ElementNode()
 {
-    ElementNodes rest = std::move(children);
+    ElementNodes rest = children.take();
     while (!rest.empty()) {
         std::unique_ptr<ElementNode> node = std::move(rest.back());
         rest.pop_back();
@@ -291,6 +291,12 @@ ElementNode::~ElementNode()
             rest.push_back(std::move(child));
         node->children.clear();
     }
+}
+
+const ElementNodes &ChildNodes::none()
+{
+    static const ElementNodes empty;
+    return empty;
 }
 
 void appendComment(std::unique_ptr<QStringList> &list, QString comment)

@@ -189,6 +189,64 @@ public:
 struct ElementNode;
 using ElementNodes = std::vector<std::unique_ptr<ElementNode>>;
 
+// The nodes a node holds, in order. Most nodes (the rules of a flat sheet) hold none and
+// keep only a null pointer instead of an empty list; otherwise it reads as the list.
+class ChildNodes
+{
+public:
+    using iterator = ElementNodes::iterator;
+    using const_iterator = ElementNodes::const_iterator;
+
+    // The list, read (an empty one when there is none).
+    const ElementNodes &nodes() const { return m_nodes ? *m_nodes : none(); }
+    operator const ElementNodes &() const { return nodes(); }
+    // The list to change, made when there is none.
+    ElementNodes &list()
+    {
+        if (!m_nodes)
+            m_nodes = std::make_unique<ElementNodes>();
+        return *m_nodes;
+    }
+    // The list taken away whole.
+    ElementNodes take()
+    {
+        ElementNodes taken;
+        if (m_nodes)
+            taken = std::move(*m_nodes);
+        m_nodes.reset();
+        return taken;
+    }
+
+    size_t size() const { return m_nodes ? m_nodes->size() : 0; }
+    bool empty() const { return !m_nodes || m_nodes->empty(); }
+    const std::unique_ptr<ElementNode> &operator[](size_t i) const { return (*m_nodes)[i]; }
+    std::unique_ptr<ElementNode> &operator[](size_t i) { return (*m_nodes)[i]; }
+    const std::unique_ptr<ElementNode> &front() const { return m_nodes->front(); }
+    const std::unique_ptr<ElementNode> &back() const { return m_nodes->back(); }
+    std::unique_ptr<ElementNode> &front() { return m_nodes->front(); }
+    std::unique_ptr<ElementNode> &back() { return m_nodes->back(); }
+    const_iterator begin() const { return nodes().begin(); }
+    const_iterator end() const { return nodes().end(); }
+    iterator begin() { return m_nodes ? m_nodes->begin() : iterator(); }
+    iterator end() { return m_nodes ? m_nodes->end() : iterator(); }
+    auto rbegin() const { return nodes().rbegin(); }
+    auto rend() const { return nodes().rend(); }
+
+    void push_back(std::unique_ptr<ElementNode> node) { list().push_back(std::move(node)); }
+    // At `at`, a place in this list (begin() when it is empty).
+    iterator insert(const_iterator at, std::unique_ptr<ElementNode> node)
+    {
+        const auto offset = m_nodes ? at - m_nodes->cbegin() : 0;
+        return list().insert(list().cbegin() + offset, std::move(node));
+    }
+    iterator erase(const_iterator at) { return m_nodes->erase(at); }
+    void clear() { m_nodes.reset(); }
+
+private:
+    static const ElementNodes &none();
+    std::unique_ptr<ElementNodes> m_nodes;
+};
+
 // A node below the root: a rule (an element node), an at-rule block, an at-rule with
 // declarations or a statement. A node shows its declarations first, then its child
 // nodes, in file order.
@@ -205,7 +263,7 @@ struct ElementNode
     // sheet holds tens of thousands of nodes.
     QString label; // the selector; or the at-rule's name and prelude ("@media print")
     std::vector<AttributeNode> attributes;
-    ElementNodes children;
+    ChildNodes children;
     ElementNode *parent = nullptr;            // null for a node under the root
     std::unique_ptr<QStringList> comments;    // before the node
     std::unique_ptr<QStringList> endComments; // at the end of its block
@@ -306,7 +364,7 @@ template<typename Visit> void forEachNode(const ElementNodes &top, Visit &&visit
         }
         ElementNode &node = *(*nodes)[next++];
         if (visit(node) && !node.children.empty())
-            lists.push_back({&node.children, 0});
+            lists.push_back({&node.children.nodes(), 0});
     }
 }
 

@@ -110,13 +110,32 @@ public:
         arrange();
         endResetModel();
     }
+    // The same rows in another order: the row chosen stays chosen where it goes, when
+    // the table knows of its new place.
     void sort(int column, Qt::SortOrder order) override
     {
-        beginResetModel();
+        emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        const QModelIndexList before = persistentIndexList();
+        std::vector<quint32> rowsBefore;
+        rowsBefore.reserve(size_t(before.size()));
+        for (const QModelIndex &index : before)
+            rowsBefore.push_back(m_order[size_t(index.row())]);
+        const size_t known = m_known;
         m_sortColumn = column;
         m_sortOrder = order;
         arrange();
-        endResetModel();
+        m_known = known;
+        QModelIndexList after;
+        after.reserve(before.size());
+        for (qsizetype i = 0; i < before.size(); ++i) {
+            const auto place =
+                std::find(m_order.cbegin(), m_order.cbegin() + qsizetype(m_known), rowsBefore[size_t(i)]);
+            after << (place != m_order.cbegin() + qsizetype(m_known)
+                          ? createIndex(int(place - m_order.cbegin()), before[i].column())
+                          : QModelIndex());
+        }
+        changePersistentIndexList(before, after);
+        emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     }
     bool canFetchMore(const QModelIndex &parent) const override
     {

@@ -90,9 +90,16 @@ private slots:
                     .toString()
                     .contains(reasons[1]));
 
-        // Sorted by another column at the user's click on its header.
+        // Sorted by another column at the user's click on its header; the chosen finding
+        // stays chosen.
+        view->setCurrentIndex(view->model()->index(1, 0));
+        QCOMPARE(view->currentIndex().siblingAtColumn(2).data().toString(), QStringLiteral("display: flexx"));
         view->sortByColumn(0, Qt::AscendingOrder);
         QCOMPARE(column(view, 0).first(), QStringLiteral("Hint: empty rule"));
+        QCOMPARE(view->currentIndex().siblingAtColumn(2).data().toString(), QStringLiteral("display: flexx"));
+        QCOMPARE(view->selectionModel()->selectedRows().size(), 1);
+        QCOMPARE(view->selectionModel()->selectedRows().first().siblingAtColumn(2).data().toString(),
+                 QStringLiteral("display: flexx"));
         view->sortByColumn(3, Qt::AscendingOrder);
         QCOMPARE(column(view, 3).first(), *std::min_element(reasons.cbegin(), reasons.cend()));
         view->sortByColumn(1, Qt::AscendingOrder);
@@ -158,10 +165,11 @@ private slots:
         QCOMPARE(form->Elements->currentIndex(),
                  findNode(*form, QStringLiteral(".r2500"), QStringLiteral("colr: red")));
 
-        // Sorted the other way: the last line first, over every row, not those shown.
+        // Sorted the other way: the last line first, the chosen finding with it.
         view->sortByColumn(1, Qt::DescendingOrder);
         QCOMPARE(view->model()->index(0, 1).data().toInt(), 2500);
-        QCOMPARE(view->model()->rowCount(), 1000);
+        QCOMPARE(view->model()->index(2499, 1).data().toInt(), 1);
+        QCOMPARE(view->currentIndex().row(), 0);
         // Filtered to a kind none has: no rows, nothing more to learn of.
         auto *kinds = pane->findChild<QComboBox *>(QStringLiteral("ProblemKinds"));
         kinds->setCurrentIndex(kinds->findText(QStringLiteral("Selector")));
