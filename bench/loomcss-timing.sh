@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Times `loomcss format` and `loomcss check` (its findings printed, to /dev/null) on
+# Times `loomcss format`, `loomcss check` (its findings printed) and an unedited
+# `loomcss edit` (the sheet written as Save would), all to /dev/null, on
 # style sheets of about 1 MB and 10 MB (and 100 MB with --large; the generated sheets'
 # declaration counts are chosen for those sizes), best of five runs each: wall time (to
 # the millisecond) and CPU time (user + system, to 10 ms). The sheets are made in a
@@ -43,7 +44,7 @@ for form in writer hand-written; do
     for n in ${counts[$form]}; do
         file=$work/$form-$n.css
         "$build/bin/bench_stylesheet" --generate "$form" "$n" "$file"
-        for command in format check; do
+        for command in format check edit; do
             time_command $command "$(printf '%-13s %8d declarations' "$form" "$n")" "$file"
         done
     done
@@ -51,7 +52,7 @@ done
 for size in "${sizes[@]}"; do
     file=$work/real-$size.css
     "$build/bin/bench_stylesheet" --generate real "$size" "$file"
-    for command in format check; do
+    for command in format check edit; do
         time_command $command "$(printf '%-13s %8s' real 'bootstrap+bulma')" "$file"
     done
 done

@@ -167,7 +167,8 @@ int expectedPicture(const ElementNode &node)
 struct Checker
 {
     DocumentForm form;
-    bool equalsPossible; // the text holds "=", so a declaration may keep its line breaks
+    bool equalsPossible;          // the text holds "=", so a declaration may keep its line breaks
+    const DocumentSource &source; // where the lines of the text read begin
     // A standard sheet's top-level rule for one of the catalogue's selectors shows the
     // picture of that selector's node.
     int pictureOf(const ElementNode &node, const ElementNode *parent) const
@@ -183,7 +184,7 @@ struct Checker
     {
         for (const AttributeNode &attribute : node.attributes) {
             const QString label = attribute.label(form);
-            if (attribute.line < 1 || attribute.column < 1)
+            if (const LinePlace place = source.placeOf(attribute.at); place.line < 1 || place.column < 1)
                 fail("a declaration without its place in the text", label);
             if (attribute.picture < KindNone || attribute.picture > KindFont)
                 fail("value kind out of range", label);
@@ -217,7 +218,7 @@ struct Checker
             fail("a node's row is not where it stands", node.label);
         if (node.picture != pictureOf(node, parent) && node.picture != expectedPicture(node))
             fail("a node without its kind's picture", node.label);
-        if (node.line < 1 || node.column < 1)
+        if (const LinePlace place = source.placeOf(node.at); place.line < 1 || place.column < 1)
             fail("a node without its place in the text", node.label);
         if (node.kind == NodeKind::Statement && (!node.children.empty() || !node.attributes.empty()))
             fail("a statement with content", node.label);
@@ -375,10 +376,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (error.line < 1 || error.column < 1 || error.line > lines)
                 fail("a failed read without its place", error.describe());
         }
-        Checker{document.form(), true}.check(document);
+        Checker{document.form(), true, document.elements().sheet().source()}.check(document);
         return 0;
     }
-    Checker{document.form(), equalsPossible}.check(document);
+    Checker{document.form(), equalsPossible, document.elements().sheet().source()}.check(document);
     const QString written = StyleSheetWriter::styleSheetText(document);
     if (document.form() == DocumentForm::Standard) {
         if (written != text)
