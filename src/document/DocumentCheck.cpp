@@ -323,6 +323,14 @@ struct DocumentCheck::Walk
     DeclarationCheck::Form form;
     LinePlaces lines; // the lines and columns of the nodes and declarations met
     std::vector<Finding> &out;
+    // A finding of `node` (attribute -1) or of one of its declarations, whose name or
+    // label stood at `at` in the text read.
+    void report(const ElementNode *node, int attribute, qint32 at, DeclarationCheck::Kind kind,
+                QString reason)
+    {
+        const LinePlace place = lines.placeOf(at);
+        out.push_back({node, attribute, place.line, place.column, kind, std::move(reason)});
+    }
     // The hint kinds asked for.
     bool hints = false; // any
     bool shorthandHint = false;
@@ -517,10 +525,8 @@ void DocumentCheck::checkNodeIn(const ElementNode &node, Walk &walk) const
         DeclarationCheck::Finding own = checkNodeItself(node);
         if (!own && supportOn)
             own = supportOfNode(node, walk.options.support);
-        if (own) {
-            const LinePlace place = walk.lines.placeOf(node.at);
-            walk.out.push_back({&node, -1, place.line, place.column, own.kind, std::move(own.reason)});
-        }
+        if (own)
+            walk.report(&node, -1, node.at, own.kind, std::move(own.reason));
     }
     if (!node.attributes.empty()) {
         gather(node, walk.lines);
@@ -599,9 +605,8 @@ void DocumentCheck::checkNodeIn(const ElementNode &node, Walk &walk) const
             if (!m_findings[i])
                 continue;
             const bool onDemand = walk.options.reasonsOnDemand && givenAgain(m_findings[i].kind);
-            const LinePlace place = walk.lines.placeOf(attribute.at);
-            walk.out.push_back({&node, int(i), place.line, place.column, m_findings[i].kind,
-                                onDemand ? QString() : std::move(m_findings[i].reason)});
+            walk.report(&node, int(i), attribute.at, m_findings[i].kind,
+                        onDemand ? QString() : std::move(m_findings[i].reason));
         }
     }
 }
@@ -620,8 +625,7 @@ const QStringList &DocumentCheck::unfallenVariables(QStringView value) const
 
 // @charset, @import and @namespace count only at the start of a sheet: @charset first,
 // then @import (among @layer statements), then @namespace. Later ones are ignored.
-void DocumentCheck::checkStatements(const ElementNodes &nodes, LinePlaces &lines,
-                                    std::vector<Finding> &out) const
+void DocumentCheck::checkStatements(const ElementNodes &nodes, Walk &walk) const
 {
     bool first = true;
     bool otherRule = false; // a rule or an at-rule that ends the place of @import
@@ -656,11 +660,8 @@ void DocumentCheck::checkStatements(const ElementNodes &nodes, LinePlaces &lines
                 otherRule = true;
         }
         first = false;
-        if (!problem.isEmpty()) {
-            const LinePlace place = lines.placeOf(node->at);
-            out.push_back({node.get(), -1, place.line, place.column, DeclarationCheck::Kind::IgnoredStatement,
-                           problem});
-        }
+        if (!problem.isEmpty())
+            walk.report(node.get(), -1, node->at, DeclarationCheck::Kind::IgnoredStatement, problem);
     }
 }
 
@@ -700,22 +701,18 @@ void DocumentCheck::checkHints(const ElementNodes &top, Walk &walk) const
             selectors.reserve(qsizetype(nodes->size()));
         for (const auto &node : *nodes) {
             if (node->kind == NodeKind::Rule && node->hasSource()) {
-                if (walk.emptyHint && node->attributes.empty() && node->children.empty()) {
-                    const LinePlace place = walk.lines.placeOf(node->at);
-                    walk.out.push_back({node.get(), -1, place.line, place.column, Kind::EmptyRule,
-                                        QStringLiteral("an empty rule")});
-                }
+                if (walk.emptyHint && node->attributes.empty() && node->children.empty())
+                    walk.report(node.get(), -1, node->at, Kind::EmptyRule, QStringLiteral("an empty rule"));
                 if (walk.duplicateHint && !isKeyframes(parent)) {
                     const size_t key = simplifiedHash(node->label);
                     auto seen = selectors.constFind(key);
                     while (seen != selectors.cend() && seen.key() == key &&
                            !sameSimplified((*seen)->label, node->label))
                         ++seen;
-                    if (seen != selectors.cend() && seen.key() == key) {
-                        const LinePlace place = walk.lines.placeOf(node->at);
-                        walk.out.push_back({node.get(), -1, place.line, place.column, Kind::DuplicateSelector,
-                                            sameSelectorReason(*seen)});
-                    } else
+                    if (seen != selectors.cend() && seen.key() == key)
+                        walk.report(node.get(), -1, node->at, Kind::DuplicateSelector,
+                                    sameSelectorReason(*seen));
+                    else
                         selectors.insert(key, node.get());
                 }
             }
@@ -815,7 +812,7 @@ bool DocumentCheck::Run::step(qint64 budgetMs)
             return false;
     }
     if (m->options.nodes)
-        m->check.checkStatements(m->top, walk.lines, m->out);
+        m->check.checkStatements(m->top, walk);
     if (walk.hints)
         m->check.checkHints(m->top, walk);
     m->finished = true;

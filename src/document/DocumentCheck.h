@@ -133,7 +133,7 @@ private:
     // A selector's pseudo-class or an at-rule outside the Baseline target.
     DeclarationCheck::Finding supportOfNode(const ElementNode &node,
                                             const SupportCheck::Target &target) const;
-    void checkStatements(const ElementNodes &nodes, LinePlaces &lines, std::vector<Finding> &out) const;
+    void checkStatements(const ElementNodes &nodes, Walk &walk) const;
     void checkHints(const ElementNodes &top, Walk &walk) const;
     // The custom properties that a value's var() calls without fallback name.
     const QStringList &unfallenVariables(QStringView value) const;

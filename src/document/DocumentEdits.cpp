@@ -334,8 +334,7 @@ protected:
             if (m_declaration) {
                 const AttributeNode &kept = m_attribute;
                 AttributeNode moved(kept.name(), kept.value(), kept.picture);
-                if (const QStringList *comments = kept.comments())
-                    moved.setComments(std::make_unique<QStringList>(*comments));
+                moved.copyCommentsOf(kept);
                 elements.insertAttribute(to, m_toRow, std::move(moved));
             } else {
                 m_spans = m_node->sourceStart;
@@ -745,8 +744,7 @@ bool DocumentEdits::writeValue(Document &document, const QModelIndex &selected, 
                                 ? AttributeNode(old.name(), valueText, old.picture)
                                 : AttributeNode::fromLabel(valueText, document.form(), old.picture);
     written.takePlaceOf(old, SourceEdit::Value);
-    if (const QStringList *comments = old.comments())
-        written.setComments(std::make_unique<QStringList>(*comments));
+    written.copyCommentsOf(old);
     pushReplace(document, node, selected.row(), std::move(written), session,
                 QStringLiteral("Change of %1").arg(nameOf(old)));
     return true;
@@ -793,8 +791,7 @@ bool DocumentEdits::editLabel(Document &document, const QModelIndex &index, cons
             return true;
         AttributeNode edited = AttributeNode::fromLabel(text, document.form(), old.picture);
         edited.takePlaceOf(old, SourceEdit::Label);
-        if (const QStringList *comments = old.comments())
-            edited.setComments(std::make_unique<QStringList>(*comments));
+        edited.copyCommentsOf(old);
         pushReplace(document, node, index.row(), std::move(edited), 0,
                     QStringLiteral("Edit of %1").arg(old.label(document.form())));
         return true;

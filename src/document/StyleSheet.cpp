@@ -97,6 +97,12 @@ std::unique_ptr<QStringList> AttributeNode::takeComments()
     return taken;
 }
 
+void AttributeNode::copyCommentsOf(const AttributeNode &other)
+{
+    const QStringList *comments = other.comments();
+    setComments(comments ? std::make_unique<QStringList>(*comments) : nullptr);
+}
+
 void AttributeNode::setFinding(QString reason)
 {
     m_findingOnDemand = false;
@@ -179,8 +185,7 @@ AttributeNode AttributeNode::clone() const
     AttributeNode copy;
     copy.setText(name(), value(), hasValue());
     copy.picture = picture;
-    if (const QStringList *own = comments())
-        copy.setComments(std::make_unique<QStringList>(*own));
+    copy.copyCommentsOf(*this);
     copy.copyPlace(*this);
     copy.edit = edit;
     return copy;

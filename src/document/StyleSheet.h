@@ -116,6 +116,8 @@ struct AttributeNode
     const QStringList *comments() const { return m_extras ? m_extras->comments.get() : nullptr; }
     void setComments(std::unique_ptr<QStringList> comments);
     std::unique_ptr<QStringList> takeComments();
+    // A copy of the comments of `other` in place of its own.
+    void copyCommentsOf(const AttributeNode &other);
 
     // Why a browser would drop it, as the declaration check found; null when it is fine,
     // reasonOnDemand() for a finding whose reason the check gives when asked.
