@@ -139,42 +139,45 @@ void SupportCheck::addRow(QStringView feature, QStringView support)
         row.missing |= browserBit(fields[i]);
     const QString name = key.back().toString().toLower();
     if (key[0] == u"property" && key.size() == 2)
-        m_properties.emplace(name, row);
+        m_properties[name].support = row;
     else if (key[0] == u"selector" && key.size() == 2)
         m_selectors.emplace(name, row);
     else if (key[0] == u"at-rule" && key.size() == 2)
         m_atRules.emplace(name, row);
     else if (key[0] == u"value" && key.size() == 3)
-        m_values[key[1].toString().toLower()].emplace(name, row);
+        m_properties[key[1].toString().toLower()].values.emplace(name, row);
+}
+
+template<typename Map>
+auto SupportCheck::findIn(const Map &map, QStringView key) -> decltype(&map.begin()->second)
+{
+    if (map.empty())
+        return nullptr;
+    const auto found = hasCapital(key) ? map.find(QStringView(key.toString().toLower())) : map.find(key);
+    return found == map.end() ? nullptr : &found->second;
 }
 
 SupportCheck::Support SupportCheck::find(const Table &table, QStringView key)
 {
-    if (table.empty())
-        return {};
-    const auto found = hasCapital(key) ? table.find(QStringView(key.toString().toLower())) : table.find(key);
-    return found == table.end() ? Support{} : found->second;
+    const Support *found = findIn(table, key);
+    return found ? *found : Support{};
+}
+
+const SupportCheck::Property *SupportCheck::propertyOf(QStringView name) const
+{
+    return findIn(m_properties, name.trimmed());
 }
 
 SupportCheck::Support SupportCheck::property(QStringView name) const
 {
-    return find(m_properties, name.trimmed());
-}
-
-const SupportCheck::Table *SupportCheck::valuesOf(QStringView property) const
-{
-    property = property.trimmed();
-    if (m_values.empty())
-        return nullptr;
-    const auto found = hasCapital(property) ? m_values.find(QStringView(property.toString().toLower()))
-                                            : m_values.find(property);
-    return found == m_values.end() ? nullptr : &found->second;
+    const Property *found = propertyOf(name);
+    return found ? found->support : Support{};
 }
 
 SupportCheck::Support SupportCheck::value(QStringView property, QStringView word) const
 {
-    const Table *values = valuesOf(property);
-    return values ? find(*values, word) : Support{};
+    const Property *found = propertyOf(property);
+    return found ? find(found->values, word) : Support{};
 }
 
 SupportCheck::Support SupportCheck::selector(QStringView name) const
@@ -279,13 +282,12 @@ bool isVendor(QStringView name)
 
 SupportCheck::Part SupportCheck::weakestOf(QStringView name, QStringView value) const
 {
-    name = name.trimmed();
-    Part weakest{{}, property(name)};
-    const Table *values = valuesOf(name);
-    if (!values)
+    const Property *found = propertyOf(name);
+    Part weakest{{}, found ? found->support : Support{}};
+    if (!found || found->values.empty())
         return weakest;
     forEachWord(value, [&](QStringView word) {
-        const Support support = find(*values, word);
+        const Support support = find(found->values, word);
         if (support && (!weakest.support || weaker(support, weakest.support)))
             weakest = {word.toString(), support};
         return true;
@@ -326,11 +328,13 @@ QString SupportCheck::checkDeclaration(QStringView name, QStringView value, cons
     name = name.trimmed();
     if (target.isOff() || isVendor(name) || name.startsWith(u"--"))
         return {};
-    const Support own = property(name);
-    if (!meets(own, target))
-        return outside(name.toString().toLower(), own, target);
-    const Table *values = valuesOf(name);
-    if (!values)
+    const Property *known = propertyOf(name);
+    if (!known)
+        return {};
+    if (!meets(known->support, target))
+        return outside(name.toString().toLower(), known->support, target);
+    const Table *values = &known->values;
+    if (values->empty())
         return {};
     if (!(m_valueTarget == target)) {
         m_valueReasons.clear();

@@ -106,9 +106,18 @@ public:
 
 private:
     using Table = TextMap<Support>;
+    // What the data says of a property: its own support and that of the keywords and
+    // function names of its values. One look-up per declaration gives both.
+    struct Property
+    {
+        Support support;
+        Table values;
+    };
     // Looks a name up as it is or, when it holds capitals, in lower case.
+    template<typename Map>
+    static auto findIn(const Map &map, QStringView key) -> decltype(&map.begin()->second);
     static Support find(const Table &table, QStringView key);
-    const Table *valuesOf(QStringView property) const;
+    const Property *propertyOf(QStringView name) const;
     QString outside(const QString &part, const Support &support, const Target &target) const;
 
     // The reasons already given for the values of a property (by its table of keywords):
@@ -138,11 +147,10 @@ private:
             return a.table == b.table && QStringView(a.value) == QStringView(b.value);
         }
     };
-    mutable std::unordered_map<ValueKey, QString, ValueHash, ValueEqual> m_valueReasons;
+    mutable FlatMap<ValueKey, QString, ValueHash, ValueEqual> m_valueReasons;
     mutable Target m_valueTarget;
 
-    Table m_properties;
+    TextMap<Property> m_properties;
     Table m_selectors;
     Table m_atRules;
-    TextMap<Table> m_values; // property -> its keywords
 };

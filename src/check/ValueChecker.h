@@ -91,7 +91,7 @@ private:
     mutable int m_cacheLookups = 0;
     mutable int m_cacheHits = 0;
     mutable int m_cacheResting = 0;
-    mutable std::unordered_map<VerdictKey, Result, VerdictHash, VerdictEqual> m_verdicts;
+    mutable FlatMap<VerdictKey, Result, VerdictHash, VerdictEqual> m_verdicts;
     mutable QHash<QString, Result> m_unknownNames; // verdicts on names not in the catalogue
     mutable QString m_name;
 
