@@ -262,14 +262,41 @@ template<typename Each> void forEachSimplified(QStringView text, Each each)
     }
 }
 
+// Whether a text is as QString::simplified would give it: most selectors are written so.
+bool isSimplified(QStringView text)
+{
+    if (text.isEmpty())
+        return true;
+    if (text.front().isSpace() || text.back().isSpace())
+        return false;
+    bool blank = false;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u > u' ' && u < 0x80) {
+            blank = false;
+        } else if (u == u' ') {
+            if (blank)
+                return false;
+            blank = true;
+        } else if (c.isSpace()) {
+            return false;
+        } else {
+            blank = false;
+        }
+    }
+    return true;
+}
+
+// The hash of a text as QString::simplified would give it (textHash's, seeded once per
+// run): of the text itself where it is simplified already.
 size_t simplifiedHash(QStringView text)
 {
-    size_t hash = 14695981039346656037ULL;
-    forEachSimplified(text, [&hash](char16_t c) {
-        hash ^= c;
-        hash *= 1099511628211ULL;
-    });
-    return hash;
+    if (isSimplified(text))
+        return textHash(text);
+    QString simplified;
+    simplified.reserve(text.size());
+    forEachSimplified(text, [&simplified](char16_t c) { simplified += QChar(c); });
+    return textHash(simplified);
 }
 
 bool sameSimplified(QStringView a, QStringView b)
@@ -339,8 +366,16 @@ struct DocumentCheck::Walk
     bool importantHint = false;
     bool variableHint = false;
     // The custom properties the sheet defines (for var() hints), as the document writes
-    // them: it does not change while it is checked.
+    // them: it does not change while it is checked. Gathered as the walk goes: a value
+    // whose var() names one not met yet is judged when the walk is over.
     TextViewSet customProperties;
+    struct VariableUse
+    {
+        const ElementNode *node;
+        int attribute;
+        qsizetype finding; // the place of the declaration's support finding in `out`; -1: none
+    };
+    std::vector<VariableUse> laterVariables;
     // The rules read from the file the walk went through: room for their hints.
     size_t readRules = 0;
 };
@@ -528,8 +563,16 @@ void DocumentCheck::checkNodeIn(const ElementNode &node, Walk &walk) const
         if (own)
             walk.report(&node, -1, node.at, own.kind, std::move(own.reason));
     }
+    if (walk.variableHint && node.kind == NodeKind::AtRule && AtRuleCheck::nameOf(node.label) == u"property")
+        walk.customProperties.insert(AtRuleCheck::preludeOf(node.label));
     if (!node.attributes.empty()) {
         gather(node, walk.lines);
+        if (walk.variableHint)
+            for (const DeclarationCheck::Declaration &declaration : m_block) {
+                const QStringView name = declaration.name.trimmed();
+                if (name.startsWith(u"--"))
+                    walk.customProperties.insert(name);
+            }
         m_check.checkBlock(m_block, contextOf(node), walk.form, m_findings);
         const bool keyframe = hintsOn && isKeyframes(node.parent);
         // Which later shorthand of the same rule overrides each declaration (-1: none).
@@ -584,18 +627,12 @@ void DocumentCheck::checkNodeIn(const ElementNode &node, Walk &walk) const
                                            .arg(shorthand, QString::number(laterLine), names[i])
                                      : QStringLiteral("the later %1 overrides %2").arg(shorthand, names[i])};
             }
-            if (!m_findings[i] && walk.variableHint && !walk.customProperties.empty() &&
-                !namesOnlyDefined(attribute.value(), walk.customProperties)) {
-                for (const QString &name : unfallenVariables(attribute.value()))
-                    if (!walk.customProperties.contains(name)) {
-                        m_findings[i] = {
-                            Kind::UndefinedVariable,
-                            QStringLiteral("%1 is defined nowhere in this sheet and var() has no "
-                                           "fallback")
-                                .arg(name)};
-                        break;
-                    }
-            }
+            // A var() that names a custom property not met so far is judged once the walk
+            // has met them all; its hint then comes before the declaration's support note.
+            const bool laterVariable = !m_findings[i] && walk.variableHint && callsVar(attribute.value()) &&
+                                       !namesOnlyDefined(attribute.value(), walk.customProperties);
+            if (laterVariable)
+                walk.laterVariables.push_back({&node, int(i), -1});
             if (!m_findings[i] && supportOn && attribute.hasValue()) {
                 QString reason =
                     m_support.checkDeclaration(attribute.name(), attribute.value(), walk.options.support);
@@ -604,11 +641,42 @@ void DocumentCheck::checkNodeIn(const ElementNode &node, Walk &walk) const
             }
             if (!m_findings[i])
                 continue;
+            if (laterVariable)
+                walk.laterVariables.back().finding = qsizetype(walk.out.size());
             const bool onDemand = walk.options.reasonsOnDemand && givenAgain(m_findings[i].kind);
             walk.report(&node, int(i), attribute.at, m_findings[i].kind,
                         onDemand ? QString() : std::move(m_findings[i].reason));
         }
     }
+}
+
+// The var() hints of the values whose custom properties the walk had not all met when
+// it checked them: by now it has met every one the sheet defines.
+void DocumentCheck::checkVariables(Walk &walk) const
+{
+    if (walk.customProperties.empty())
+        return; // a sheet that defines none is not told of the ones it uses
+    for (const Walk::VariableUse &use : walk.laterVariables) {
+        const AttributeNode &attribute = use.node->attributes[size_t(use.attribute)];
+        if (namesOnlyDefined(attribute.value(), walk.customProperties))
+            continue;
+        for (const QString &name : unfallenVariables(attribute.value())) {
+            if (walk.customProperties.contains(name))
+                continue;
+            QString reason =
+                QStringLiteral("%1 is defined nowhere in this sheet and var() has no fallback").arg(name);
+            if (use.finding >= 0) {
+                Finding &finding = walk.out[size_t(use.finding)];
+                finding.kind = DeclarationCheck::Kind::UndefinedVariable;
+                finding.reason = std::move(reason);
+            } else {
+                walk.report(use.node, use.attribute, attribute.at, DeclarationCheck::Kind::UndefinedVariable,
+                            std::move(reason));
+            }
+            break;
+        }
+    }
+    walk.laterVariables = {};
 }
 
 const QStringList &DocumentCheck::unfallenVariables(QStringView value) const
@@ -671,49 +739,63 @@ void DocumentCheck::checkHints(const ElementNodes &top, Walk &walk) const
 {
     using Kind = DeclarationCheck::Kind;
     std::vector<std::pair<const ElementNode *, const ElementNodes *>> contexts{{nullptr, &top}};
-    // The rules of a context by their selector, simplified: by its hash, the selectors
-    // compared on a match.
-    QMultiHash<size_t, const ElementNode *> selectors;
-    // One reason text per earlier rule: a sheet that repeats itself names the same first
-    // rules again and again, and its findings then share their texts. The earlier rules'
-    // lines are found apart from the walk's, which goes on in file order.
-    QHash<const ElementNode *, QString> sameAs;
+    // The rules of a context by their selector, simplified: the selectors are compared
+    // where the hashes match. Each earlier rule keeps the reason its later namesakes
+    // give, made once: a sheet that repeats itself names the same first rules again and
+    // again, and its findings then share their texts. The earlier rules' lines are found
+    // apart from the walk's, which goes on in file order.
+    struct Selector
+    {
+        size_t hash;
+        QStringView label;
+    };
+    struct SelectorHash
+    {
+        size_t operator()(const Selector &selector) const { return selector.hash; }
+    };
+    struct SameSelector
+    {
+        bool operator()(const Selector &a, const Selector &b) const
+        {
+            return a.hash == b.hash && sameSimplified(a.label, b.label);
+        }
+    };
+    struct Earlier
+    {
+        const ElementNode *node;
+        QString reason;
+    };
+    FlatMap<Selector, Earlier, SelectorHash, SameSelector> selectors;
     LinePlaces earlierLines = walk.lines;
     // Room for a hint per rule at once: a sheet that repeats itself has tens of thousands
     // of them, and growing the findings step by step copies them and touches new memory
     // again and again.
     if (walk.duplicateHint || walk.emptyHint)
         walk.out.reserve(walk.out.size() + walk.readRules);
-    const auto sameSelectorReason = [&sameAs, &earlierLines](const ElementNode *earlier) {
-        QString &reason = sameAs[earlier];
-        if (reason.isEmpty()) {
-            const int line = earlierLines.placeOf(earlier->at).line;
-            reason = line > 0 ? QStringLiteral("the same selector as line %1 in this context").arg(line)
-                              : QStringLiteral("the same selector as an earlier rule in this context");
+    const auto sameSelectorReason = [&earlierLines](Earlier &earlier) {
+        if (earlier.reason.isEmpty()) {
+            const int line = earlierLines.placeOf(earlier.node->at).line;
+            earlier.reason = line > 0
+                                 ? QStringLiteral("the same selector as line %1 in this context").arg(line)
+                                 : QStringLiteral("the same selector as an earlier rule in this context");
         }
-        return reason;
+        return earlier.reason;
     };
     while (!contexts.empty()) {
         const auto [parent, nodes] = contexts.back();
         contexts.pop_back();
         selectors.clear();
-        if (walk.duplicateHint)
-            selectors.reserve(qsizetype(nodes->size()));
+        const bool duplicates = walk.duplicateHint && !isKeyframes(parent);
         for (const auto &node : *nodes) {
             if (node->kind == NodeKind::Rule && node->hasSource()) {
                 if (walk.emptyHint && node->attributes.empty() && node->children.empty())
                     walk.report(node.get(), -1, node->at, Kind::EmptyRule, QStringLiteral("an empty rule"));
-                if (walk.duplicateHint && !isKeyframes(parent)) {
-                    const size_t key = simplifiedHash(node->label);
-                    auto seen = selectors.constFind(key);
-                    while (seen != selectors.cend() && seen.key() == key &&
-                           !sameSimplified((*seen)->label, node->label))
-                        ++seen;
-                    if (seen != selectors.cend() && seen.key() == key)
+                if (duplicates) {
+                    const auto [earlier, first] = selectors.try_emplace(
+                        Selector{simplifiedHash(node->label), node->label}, Earlier{node.get(), {}});
+                    if (!first)
                         walk.report(node.get(), -1, node->at, Kind::DuplicateSelector,
-                                    sameSelectorReason(*seen));
-                    else
-                        selectors.insert(key, node.get());
+                                    sameSelectorReason(earlier->second));
                 }
             }
             if (!node->children.empty())
@@ -721,24 +803,6 @@ void DocumentCheck::checkHints(const ElementNodes &top, Walk &walk) const
         }
     }
 }
-
-namespace {
-
-void collectCustomProperties(const ElementNodes &top, TextViewSet &names)
-{
-    forEachNode(top, [&names](const ElementNode &node) {
-        for (const AttributeNode &attribute : node.attributes) {
-            const QStringView name = attribute.name().trimmed();
-            if (name.startsWith(u"--"))
-                names.insert(name);
-        }
-        if (node.kind == NodeKind::AtRule && AtRuleCheck::nameOf(node.label) == u"property")
-            names.insert(AtRuleCheck::preludeOf(node.label));
-        return true;
-    });
-}
-
-} // namespace
 
 std::vector<DocumentCheck::Finding> DocumentCheck::checkDocument(const StyleSheetModel &model) const
 {
@@ -799,8 +863,6 @@ bool DocumentCheck::Run::step(qint64 budgetMs)
             walk.importantHint = walk.importantHint || kind == Kind::ImportantInKeyframes;
             walk.variableHint = walk.variableHint || kind == Kind::UndefinedVariable;
         }
-        if (walk.variableHint)
-            collectCustomProperties(m->top, walk.customProperties);
     }
     QElapsedTimer clock;
     clock.start();
@@ -811,6 +873,7 @@ bool DocumentCheck::Run::step(qint64 budgetMs)
         if (budgetMs >= 0 && clock.elapsed() >= budgetMs && m->next < m->top.size())
             return false;
     }
+    m->check.checkVariables(walk);
     if (m->options.nodes)
         m->check.checkStatements(m->top, walk);
     if (walk.hints)

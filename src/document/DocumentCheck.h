@@ -135,6 +135,7 @@ private:
                                             const SupportCheck::Target &target) const;
     void checkStatements(const ElementNodes &nodes, Walk &walk) const;
     void checkHints(const ElementNodes &top, Walk &walk) const;
+    void checkVariables(Walk &walk) const;
     // The custom properties that a value's var() calls without fallback name.
     const QStringList &unfallenVariables(QStringView value) const;
 

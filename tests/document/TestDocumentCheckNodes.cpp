@@ -128,6 +128,11 @@ private slots:
             << QStringList{QStringLiteral("2:27 undefined-variable"),
                            QStringLiteral("2:56 undefined-variable"),
                            QStringLiteral("2:79 undefined-variable")};
+        // Defined after its use, in a rule or by @property: only the one defined nowhere.
+        QTest::newRow("var() of a property defined later")
+            << ".a { top: var(--late); left: var(--never); right: var(--p) }\r\n"
+               "@property --p { syntax: '*'; inherits: false }\r\n.b { --late: 1px }"
+            << true << QStringList{QStringLiteral("1:24 undefined-variable")};
         QTest::newRow("var() in a sheet without custom properties")
             << ".a { top: var(--x) }" << true << QStringList();
     }
@@ -171,6 +176,21 @@ private slots:
         found.removeAll(QStringLiteral("4:6 invalid"));
         QCOMPARE(found, expected);
         QVERIFY(findingsOf(sheet, DocumentCheck::Options()).filter(QStringLiteral("support")).isEmpty());
+    }
+
+    // A declaration outside the support target whose var() names a property defined
+    // nowhere gets the var() hint alone, whether it stands before or after the sheet's
+    // custom properties.
+    void undefinedVariableOverSupport()
+    {
+        const QString sheet = QStringLiteral(".e { initial-letter: var(--x) }\n.f { --y: 0 }\n"
+                                             ".g { initial-letter: var(--x) }\n");
+        DocumentCheck::Options options;
+        options.support = {SupportCheck::Target::Level::Widely, 0};
+        QCOMPARE(findingsOf(sheet, options), (QStringList{"1:6 support", "3:6 support"}));
+        options.hints = DocumentCheck::allHints();
+        QCOMPARE(findingsOf(sheet, options),
+                 (QStringList{"1:6 undefined-variable", "3:6 undefined-variable"}));
     }
 
     // The window's problems list checks a slice at a time: on a real sheet, a run of the
