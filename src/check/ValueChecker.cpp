@@ -88,7 +88,7 @@ void ValueChecker::open(const QString &path)
 void ValueChecker::addProperty(const QString &name, const QString &syntax)
 {
     m_grammar.addProperty(name, syntax);
-    m_verdicts.clear();
+    forgetVerdicts();
     m_unknownNames.clear();
 }
 
@@ -96,7 +96,7 @@ void ValueChecker::addNamedSyntax(const QString &name, const QString &syntax)
 {
     m_grammar.addNamedSyntax(name, syntax);
     m_colorsReady = false;
-    m_verdicts.clear();
+    forgetVerdicts();
 }
 
 void ValueChecker::prepareColors() const
@@ -168,6 +168,47 @@ ValueChecker::Result ValueChecker::check(QStringView property, QStringView value
     // Custom properties take any value.
     if (property.startsWith(u"--"))
         return {};
+    if (m_cacheResting > 0) {
+        --m_cacheResting;
+        return decide(property, value, nullptr);
+    }
+    // A sheet whose values hardly repeat (generated ones) would only pay for copies and
+    // table growth: when few of a stretch of look-ups find a verdict, the table rests
+    // for a longer stretch, then is tried again.
+    if (++m_cacheLookups == CacheWindow) {
+        if (m_cacheHits < CacheWindow / 8) {
+            m_cacheResting = CacheRest;
+            forgetVerdicts();
+        }
+        m_cacheLookups = m_cacheHits = 0;
+    }
+    // By the name as written: a verdict found spares the look-up of the property's syntax.
+    const auto cached = m_verdicts.find(VerdictKeyView{property, value});
+    if (cached != m_verdicts.end()) {
+        ++m_cacheHits;
+        return cached->second;
+    }
+    bool matched = false;
+    Result result = decide(property, value, &matched);
+    if (!matched)
+        return result; // an unknown property's verdicts are kept apart
+    if (m_verdicts.size() >= VerdictCacheLimit)
+        forgetVerdicts();
+    auto name = m_verdictNames.find(property);
+    if (name == m_verdictNames.end())
+        name = m_verdictNames.try_emplace(property.toString()).first;
+    m_verdicts.emplace(VerdictKey{&name->first, value.toString()}, result);
+    return result;
+}
+
+void ValueChecker::forgetVerdicts() const
+{
+    m_verdicts.clear();
+    m_verdictNames.clear();
+}
+
+ValueChecker::Result ValueChecker::decide(QStringView property, QStringView value, bool *matched) const
+{
     const QString &name = lowerName(property);
     const int root = m_grammar.propertyRoot(name);
     if (root == -1) {
@@ -193,31 +234,9 @@ ValueChecker::Result ValueChecker::check(QStringView property, QStringView value
     }
     if (root == -2)
         return {Verdict::Undecided, QStringLiteral("the syntax of %1 cannot be read").arg(name)};
-
-    if (m_cacheResting > 0) {
-        --m_cacheResting;
-        return checkValue(root, name, value);
-    }
-    // A sheet whose values hardly repeat (generated ones) would only pay for copies and
-    // table growth: when few of a stretch of look-ups find a verdict, the table rests
-    // for a longer stretch, then is tried again.
-    if (++m_cacheLookups == CacheWindow) {
-        if (m_cacheHits < CacheWindow / 8) {
-            m_cacheResting = CacheRest;
-            m_verdicts.clear();
-        }
-        m_cacheLookups = m_cacheHits = 0;
-    }
-    const auto cached = m_verdicts.find(VerdictKeyView{root, value});
-    if (cached != m_verdicts.end()) {
-        ++m_cacheHits;
-        return cached->second;
-    }
-    Result result = checkValue(root, name, value);
-    if (m_verdicts.size() >= VerdictCacheLimit)
-        m_verdicts.clear();
-    m_verdicts.emplace(VerdictKey{root, value.toString()}, result);
-    return result;
+    if (matched)
+        *matched = true;
+    return checkValue(root, name, value);
 }
 
 ValueChecker::Result ValueChecker::checkValue(int root, const QString &name, QStringView value) const

@@ -57,32 +57,40 @@ private:
     // The property name in lower case, in working memory kept between calls.
     const QString &lowerName(QStringView property) const;
     Result checkValue(int root, const QString &name, QStringView value) const;
+    // The verdict on a value, from the property's syntax; `matched` (when given) is set
+    // when the value was matched against it (not an unknown property or unreadable
+    // syntax).
+    Result decide(QStringView property, QStringView value, bool *matched) const;
+    void forgetVerdicts() const;
 
-    // Verdicts already given, per property syntax and value: style sheets repeat the same
-    // values many times. Kept to a bounded size.
+    // Verdicts already given, per property name as written and value: style sheets
+    // repeat the same values many times. Kept to a bounded size. The names are kept once
+    // each (m_verdictNames), the verdicts point to them.
     struct VerdictKey
     {
-        int root;
+        const QString *name;
         QString value;
     };
     struct VerdictKeyView
     {
-        int root;
+        QStringView name;
         QStringView value;
     };
     struct VerdictHash
     {
-        using is_transparent = void;
-        size_t operator()(const VerdictKey &key) const { return hash(key.root, key.value); }
-        size_t operator()(const VerdictKeyView &key) const { return hash(key.root, key.value); }
-        static size_t hash(int root, QStringView value) { return textHash(value, size_t(root)); }
+        size_t operator()(const VerdictKey &key) const { return hash(*key.name, key.value); }
+        size_t operator()(const VerdictKeyView &key) const { return hash(key.name, key.value); }
+        static size_t hash(QStringView name, QStringView value) { return textHash(value, textHash(name)); }
     };
     struct VerdictEqual
     {
-        using is_transparent = void;
-        template<typename A, typename B> bool operator()(const A &a, const B &b) const
+        bool operator()(const VerdictKey &a, const VerdictKeyView &b) const
         {
-            return a.root == b.root && QStringView(a.value) == QStringView(b.value);
+            return QStringView(*a.name) == b.name && QStringView(a.value) == b.value;
+        }
+        bool operator()(const VerdictKey &a, const VerdictKey &b) const
+        {
+            return (*this)(a, VerdictKeyView{*b.name, b.value});
         }
     };
     static constexpr size_t VerdictCacheLimit = 1 << 16;
@@ -92,6 +100,7 @@ private:
     mutable int m_cacheHits = 0;
     mutable int m_cacheResting = 0;
     mutable FlatMap<VerdictKey, Result, VerdictHash, VerdictEqual> m_verdicts;
+    mutable TextMap<char> m_verdictNames;
     mutable QHash<QString, Result> m_unknownNames; // verdicts on names not in the catalogue
     mutable QString m_name;
 
