@@ -1,5 +1,7 @@
 #include "CssTokenizer.h"
 
+#include <algorithm>
+
 namespace Css {
 
 namespace {
@@ -374,7 +376,40 @@ Token Tokenizer::next()
 
 double numberValue(QStringView text, const Token &token)
 {
-    return text.sliced(token.start, token.numberLength).toDouble();
+    const QStringView number = text.sliced(token.start, token.numberLength);
+    // Most numbers in style sheets are short decimals ("1.5", "-20", ".25"), read here at
+    // once: their digits as a whole number below 2^53, divided by a power of ten up to
+    // 10^22, both exact, are rounded once, as the full conversion rounds them. Others
+    // (exponents, more digits) go through the full conversion.
+    static constexpr double PowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    qsizetype i = 0;
+    const qsizetype n = number.size();
+    bool negative = false;
+    if (i < n && (number[i] == u'+' || number[i] == u'-'))
+        negative = number[i++] == u'-';
+    quint64 digits = 0;
+    int count = 0;     // digits taken, leading zeros aside
+    int fraction = -1; // digits after the point; -1 before it
+    for (; i < n; ++i) {
+        const char16_t c = number[i].unicode();
+        if (c >= u'0' && c <= u'9') {
+            if (digits != 0 || c != u'0')
+                ++count;
+            digits = digits * 10 + (c - u'0');
+            if (fraction >= 0)
+                ++fraction;
+        } else if (c == u'.' && fraction < 0) {
+            fraction = 0;
+        } else {
+            break;
+        }
+    }
+    if (i < n || count > 15 || fraction > 22)
+        return number.toDouble();
+    const double value = double(digits) / PowersOfTen[std::max(fraction, 0)];
+    return negative ? -value : value;
 }
 
 bool isInteger(QStringView text, const Token &token)
