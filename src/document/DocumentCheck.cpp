@@ -376,6 +376,7 @@ struct DocumentCheck::Walk
         qsizetype finding; // the place of the declaration's support finding in `out`; -1: none
     };
     std::vector<VariableUse> laterVariables;
+    TextMap<QString> undefinedReasons; // the reason of the var() hint, by the name
     // The rules read from the file the walk went through: room for their hints.
     size_t readRules = 0;
 };
@@ -663,8 +664,12 @@ void DocumentCheck::checkVariables(Walk &walk) const
         for (const QString &name : unfallenVariables(attribute.value())) {
             if (walk.customProperties.contains(name))
                 continue;
-            QString reason =
-                QStringLiteral("%1 is defined nowhere in this sheet and var() has no fallback").arg(name);
+            // One text per name: a sheet names the same missing property again and again.
+            QString &known = walk.undefinedReasons[name];
+            if (known.isEmpty())
+                known =
+                    QStringLiteral("%1 is defined nowhere in this sheet and var() has no fallback").arg(name);
+            QString reason = known;
             if (use.finding >= 0) {
                 Finding &finding = walk.out[size_t(use.finding)];
                 finding.kind = DeclarationCheck::Kind::UndefinedVariable;
@@ -776,7 +781,8 @@ void DocumentCheck::checkHints(const ElementNodes &top, Walk &walk) const
         if (earlier.reason.isEmpty()) {
             const int line = earlierLines.placeOf(earlier.node->at).line;
             earlier.reason = line > 0
-                                 ? QStringLiteral("the same selector as line %1 in this context").arg(line)
+                                 ? QStringLiteral("the same selector as line ") + QString::number(line) +
+                                       QStringLiteral(" in this context")
                                  : QStringLiteral("the same selector as an earlier rule in this context");
         }
         return earlier.reason;
@@ -866,11 +872,17 @@ bool DocumentCheck::Run::step(qint64 budgetMs)
     }
     QElapsedTimer clock;
     clock.start();
+    // The clock is read after a node with child nodes, else after every 16th: reading it
+    // costs about as much as checking a small rule.
+    int unclocked = 0;
     while (m->next < m->top.size()) {
         const ElementNode &node = *m->top[m->next++];
         m->check.checkNodeIn(node, walk);
         m->check.checkTree(node.children, walk);
-        if (budgetMs >= 0 && clock.elapsed() >= budgetMs && m->next < m->top.size())
+        if (budgetMs < 0 || (++unclocked < 16 && node.children.empty()))
+            continue;
+        unclocked = 0;
+        if (clock.elapsed() >= budgetMs && m->next < m->top.size())
             return false;
     }
     m->check.checkVariables(walk);
