@@ -61,10 +61,10 @@ struct TextEqual
     bool operator()(QStringView a, QStringView b) const { return a == b; }
 };
 
-// A hash table for the check's look-ups, made once per declaration of a sheet: its slots
-// lie side by side in one array (open addressing, a power of two of them, at most half
-// taken) and each keeps a part of its entry's hash, so that a look-up mostly reads one
-// slot and compares one key, where a table of linked nodes follows pointers through
+// A hash table for the look-ups the check makes for each declaration of a sheet: its
+// slots lie side by side in one array (open addressing, a power of two of them, at most
+// half taken) and each keeps a part of its entry's hash, so that a look-up mostly reads
+// one slot and compares one key, where a table of linked nodes follows pointers through
 // memory. The entries keep their places as others are added (references to them stay
 // good until clear()). Looked up by any key the hash and equality take.
 template<typename Key, typename Value, typename Hash, typename Equal> class FlatMap
