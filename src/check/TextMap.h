@@ -87,15 +87,6 @@ public:
         m_entries.clear();
         m_slots.clear();
     }
-    // Room for `count` entries without the slots growing.
-    void reserve(size_t count)
-    {
-        size_t room = MinimumSlots;
-        while (room < count * 2)
-            room *= 2;
-        if (room > m_slots.size())
-            rehash(room);
-    }
 
     template<typename K> iterator find(const K &key)
     {
@@ -198,7 +189,6 @@ public:
     size_t size() const { return m_map.size(); }
     bool empty() const { return m_map.empty(); }
     void clear() { m_map.clear(); }
-    void reserve(size_t count) { m_map.reserve(count); }
 
 private:
     struct Nothing

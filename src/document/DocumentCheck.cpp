@@ -630,7 +630,7 @@ void DocumentCheck::checkNodeIn(const ElementNode &node, Walk &walk) const
             }
             // A var() that names a custom property not met so far is judged once the walk
             // has met them all; its hint then comes before the declaration's support note.
-            const bool laterVariable = !m_findings[i] && walk.variableHint && callsVar(attribute.value()) &&
+            const bool laterVariable = !m_findings[i] && walk.variableHint &&
                                        !namesOnlyDefined(attribute.value(), walk.customProperties);
             if (laterVariable)
                 walk.laterVariables.push_back({&node, int(i), -1});
